@@ -1,0 +1,132 @@
+#include "engine/core/log.h"
+
+#include <cstdio>
+#include <fstream>
+#include <map>
+#include <memory>
+
+namespace engine {
+
+namespace {
+
+struct LogState {
+  std::mutex mutex;
+  std::map<int, Log::Sink> sinks;
+  int nextId = 1;
+  bool toStderr = true;
+  std::unique_ptr<std::ofstream> file;
+};
+
+LogState& State() {
+  static LogState state;
+  return state;
+}
+
+const char* Prefix(LogLevel level) {
+  switch (level) {
+    case LogLevel::Info: return "[info] ";
+    case LogLevel::Warning: return "[warning] ";
+    case LogLevel::Error: return "[error] ";
+  }
+  return "";
+}
+
+}  // namespace
+
+std::string Log::Format(LogLevel level, std::string_view message) {
+  std::string line = Prefix(level);
+  line.append(message);
+  return line;
+}
+
+void Log::Write(LogLevel level, std::string_view message) {
+  std::string line = Format(level, message);
+  LogState& s = State();
+  std::lock_guard lock(s.mutex);
+  if (s.toStderr) std::fprintf(stderr, "%s\n", line.c_str());
+  if (s.file) {
+    *s.file << line << '\n';
+    s.file->flush();
+  }
+  for (auto& [id, sink] : s.sinks) sink(level, line);
+}
+
+void Log::Info(std::string_view m) { Write(LogLevel::Info, m); }
+void Log::Warning(std::string_view m) { Write(LogLevel::Warning, m); }
+void Log::Error(std::string_view m) { Write(LogLevel::Error, m); }
+
+int Log::AddSink(Sink sink) {
+  LogState& s = State();
+  std::lock_guard lock(s.mutex);
+  int id = s.nextId++;
+  s.sinks.emplace(id, std::move(sink));
+  return id;
+}
+
+void Log::RemoveSink(int id) {
+  LogState& s = State();
+  std::lock_guard lock(s.mutex);
+  s.sinks.erase(id);
+}
+
+void Log::SetStderr(bool on) {
+  LogState& s = State();
+  std::lock_guard lock(s.mutex);
+  s.toStderr = on;
+}
+
+bool Log::OpenFile(const std::string& path) {
+  auto file = std::make_unique<std::ofstream>(path, std::ios::app);
+  if (!*file) return false;
+  LogState& s = State();
+  std::lock_guard lock(s.mutex);
+  s.file = std::move(file);
+  return true;
+}
+
+LogCapture::LogCapture() {
+  sinkId = Log::AddSink([this](LogLevel level, std::string_view line) {
+    std::lock_guard lock(mutex);
+    lines.emplace_back(level, std::string(line));
+  });
+}
+
+LogCapture::~LogCapture() { Log::RemoveSink(sinkId); }
+
+std::vector<std::string> LogCapture::Lines() const {
+  std::lock_guard lock(mutex);
+  std::vector<std::string> out;
+  for (auto& [level, line] : lines) out.push_back(line);
+  return out;
+}
+
+int LogCapture::Count(LogLevel level, std::string_view message) const {
+  std::string wanted = Log::Format(level, message);
+  std::lock_guard lock(mutex);
+  int n = 0;
+  for (auto& [l, line] : lines) n += line == wanted;
+  return n;
+}
+
+bool LogCapture::Has(LogLevel level, std::string_view message) const { return Count(level, message) > 0; }
+
+bool LogCapture::Contains(std::string_view fragment) const {
+  std::lock_guard lock(mutex);
+  for (auto& [l, line] : lines)
+    if (line.find(fragment) != std::string::npos) return true;
+  return false;
+}
+
+int LogCapture::CountLevel(LogLevel level) const {
+  std::lock_guard lock(mutex);
+  int n = 0;
+  for (auto& [l, line] : lines) n += l == level;
+  return n;
+}
+
+void LogCapture::Clear() {
+  std::lock_guard lock(mutex);
+  lines.clear();
+}
+
+}  // namespace engine

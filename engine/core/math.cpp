@@ -1,0 +1,89 @@
+#include "engine/core/math.h"
+
+#include <algorithm>
+
+namespace engine {
+
+Vector3 Vector3::Lerp(Vector3 a, Vector3 b, float t) {
+  t = math::Clamp01(t);
+  return {a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t, a.z + (b.z - a.z) * t};
+}
+
+Color Color::Lerp(Color a, Color b, float t) {
+  t = math::Clamp01(t);
+  return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t, a.a + (b.a - a.a) * t};
+}
+
+Quaternion Quaternion::AngleAxis(float deg, Vector3 axis) {
+  float len = axis.Magnitude();
+  if (len == 0) return identity();
+  float half = deg * math::Deg2Rad * 0.5f;
+  float s = std::sin(half) / len;
+  return {axis.x * s, axis.y * s, axis.z * s, std::cos(half)};
+}
+
+Quaternion Quaternion::Euler(float xDeg, float yDeg, float zDeg) {
+  // Z first, then X, then Y: q = qy * qx * qz.
+  Quaternion qx = AngleAxis(xDeg, {1, 0, 0});
+  Quaternion qy = AngleAxis(yDeg, {0, 1, 0});
+  Quaternion qz = AngleAxis(zDeg, {0, 0, 1});
+  return (qy * qx * qz).Normalized();
+}
+
+Quaternion Quaternion::operator*(Quaternion o) const {
+  return {w * o.x + x * o.w + y * o.z - z * o.y, w * o.y + y * o.w + z * o.x - x * o.z,
+          w * o.z + z * o.w + x * o.y - y * o.x, w * o.w - x * o.x - y * o.y - z * o.z};
+}
+
+Vector3 Quaternion::operator*(Vector3 v) const {
+  // v' = q v q^-1, expanded.
+  float tx = 2 * (y * v.z - z * v.y), ty = 2 * (z * v.x - x * v.z), tz = 2 * (x * v.y - y * v.x);
+  return {v.x + w * tx + (y * tz - z * ty), v.y + w * ty + (z * tx - x * tz),
+          v.z + w * tz + (x * ty - y * tx)};
+}
+
+Quaternion Quaternion::Normalized() const {
+  float n = std::sqrt(x * x + y * y + z * z + w * w);
+  if (n == 0) return identity();
+  return {x / n, y / n, z / n, w / n};
+}
+
+float Quaternion::Angle(Quaternion a, Quaternion b) {
+  float d = std::min(std::fabs(Dot(a.Normalized(), b.Normalized())), 1.0f);
+  return d > 1.0f - 1e-6f ? 0.0f : 2.0f * std::acos(d) * math::Rad2Deg;
+}
+
+Quaternion Quaternion::Lerp(Quaternion a, Quaternion b, float t) {
+  t = math::Clamp01(t);
+  float sign = Dot(a, b) < 0 ? -1.0f : 1.0f;
+  Quaternion r{a.x + (b.x * sign - a.x) * t, a.y + (b.y * sign - a.y) * t, a.z + (b.z * sign - a.z) * t,
+               a.w + (b.w * sign - a.w) * t};
+  return r.Normalized();
+}
+
+static float WrapDegrees(float d) {
+  d = std::fmod(d, 360.0f);
+  if (d < 0) d += 360.0f;
+  if (d >= 359.9995f) d = 0;
+  return d;
+}
+
+Vector3 Quaternion::eulerAngles() const {
+  // Inverse of Euler(): rotation matrix of qy*qx*qz, read back as X, Y, Z.
+  Quaternion q = Normalized();
+  float sinX = 2 * (q.w * q.x - q.y * q.z);
+  sinX = std::clamp(sinX, -1.0f, 1.0f);
+  float ex, ey, ez;
+  if (std::fabs(sinX) > 0.99999f) {
+    ex = std::copysign(90.0f, sinX);
+    ey = std::atan2(-2 * (q.x * q.z - q.w * q.y), 1 - 2 * (q.y * q.y + q.z * q.z)) * math::Rad2Deg;
+    ez = 0;
+  } else {
+    ex = std::asin(sinX) * math::Rad2Deg;
+    ey = std::atan2(2 * (q.x * q.z + q.w * q.y), 1 - 2 * (q.x * q.x + q.y * q.y)) * math::Rad2Deg;
+    ez = std::atan2(2 * (q.x * q.y + q.w * q.z), 1 - 2 * (q.x * q.x + q.z * q.z)) * math::Rad2Deg;
+  }
+  return {WrapDegrees(ex), WrapDegrees(ey), WrapDegrees(ez)};
+}
+
+}  // namespace engine
