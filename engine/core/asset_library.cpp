@@ -1,0 +1,59 @@
+#include "engine/core/asset_library.h"
+
+#include <fstream>
+#include <nlohmann/json.hpp>
+
+#include "engine/core/field_codec.h"
+#include "engine/core/layer_mask.h"
+
+namespace engine {
+
+void AssetLibrary::SetRoots(std::vector<std::filesystem::path> r) { roots = std::move(r); }
+
+std::optional<std::filesystem::path> AssetLibrary::Find(const std::string& relative) const {
+  // Asset names come from scene files and the command line: keep them inside the roots.
+  std::filesystem::path rel(relative);
+  if (rel.is_absolute()) return std::nullopt;
+  for (auto& part : rel)
+    if (part == "..") return std::nullopt;
+  for (auto& root : roots) {
+    std::filesystem::path p = root / rel;
+    std::error_code ec;
+    if (std::filesystem::is_regular_file(p, ec)) return p;
+  }
+  return std::nullopt;
+}
+
+nlohmann::json AssetLibrary::ReadJson(const std::string& relative) const {
+  auto path = Find(relative);
+  if (!path) throw SceneError(relative + ": file not found in the asset roots");
+  std::ifstream in(*path);
+  if (!in) throw SceneError(path->string() + ": cannot be read");
+  try {
+    return nlohmann::json::parse(in);
+  } catch (const nlohmann::json::parse_error& e) {
+    throw SceneError(path->string() + ": malformed JSON: " + e.what());
+  }
+}
+
+void AssetLibrary::LoadProject() {
+  if (!Find("project.json")) return;
+  nlohmann::json j = ReadJson("project.json");
+  try {
+    project.tags = j.value("tags", std::vector<std::string>{});
+    project.layers = j.value("layers", std::vector<std::string>{"Default"});
+    project.scenes = j.value("scenes", std::vector<std::string>{});
+    project.firstScene = j.value("firstScene", project.scenes.empty() ? std::string{} : project.scenes.front());
+  } catch (const nlohmann::json::exception& e) {
+    throw SceneError(Find("project.json")->string() + ": " + e.what());
+  }
+  if (project.layers.size() > 32) throw SceneError("project.json: at most 32 layers");
+  LayerMask::SetNames(project.layers.data(), static_cast<int>(project.layers.size()));
+}
+
+bool AssetLibrary::HasScene(const std::string& name) const {
+  if (name.empty() || name.find('/') != std::string::npos) return false;
+  return Find(ScenePath(name)).has_value();
+}
+
+}  // namespace engine

@@ -1,0 +1,489 @@
+#include "engine/core/engine.h"
+
+#include <algorithm>
+#include <chrono>
+
+#include "engine/core/error_boundary.h"
+#include "engine/core/log.h"
+#include "engine/core/main_thread_dispatcher.h"
+#include "engine/core/scene_loader.h"
+#include "engine/core/startup_hooks.h"
+
+namespace engine {
+
+namespace {
+Engine* current = nullptr;
+const auto processStart = std::chrono::steady_clock::now();
+}  // namespace
+
+struct Engine::Invocation {
+  Behaviour* owner;
+  std::shared_ptr<Lifetime> life;
+  std::string method;
+  double due;
+  float rate;  // < 0: once
+  bool cancelled = false;
+};
+
+struct Engine::RunningRoutine {
+  int id;
+  Behaviour* owner;
+  std::shared_ptr<Lifetime> life;
+  Routine::Handle top;
+  std::unique_ptr<RoutineWait> wait = std::make_unique<RoutineWait>();
+  bool stopped = false;
+  bool running = false;
+  ~RunningRoutine() {
+    if (top) top.destroy();
+  }
+};
+
+long RoutineFrameNow() { return Engine::Current().FrameCount(); }
+double RoutineGameTimeNow() { return Engine::Current().GameTime(); }
+double RoutineRealTimeNow() { return Engine::Current().RealTime(); }
+
+Engine::Engine(EngineOptions opts) : options(std::move(opts)), rng(options.randomSeed) {
+  std::vector<std::filesystem::path> roots(options.assetRoots.begin(), options.assetRoots.end());
+  assets.SetRoots(std::move(roots));
+  try {
+    assets.LoadProject();
+  } catch (const std::exception& e) {
+    Log::Error(e.what());
+  }
+  previous = current;
+  current = this;
+}
+
+Engine::~Engine() {
+  // Everything goes, persistent objects included, with their OnDisable/OnDestroy.
+  for (auto& o : objects) o->destroyMarked = true;
+  std::vector<GameObject*> all = Objects();
+  for (GameObject* o : all)
+    if (!o->ParentObject()) DestroyNow(o);
+  objects.clear();
+  routines.clear();
+  invocations.clear();
+  current = previous;
+}
+
+Engine& Engine::Current() {
+  if (!current) throw MissingReference("No engine is running");
+  return *current;
+}
+
+Engine* Engine::CurrentOrNull() { return current; }
+
+double Engine::RealTime() const {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - processStart).count();
+}
+
+bool Engine::Boot(const std::string& firstScene) {
+  StartupHooks::RunAll();
+  return LoadSceneNow(firstScene);
+}
+
+void Engine::LoadScene(const std::string& name) {
+  if (!assets.HasScene(name)) {
+    Log::Error("Scene '" + name + "' couldn't be loaded: no scene file " + AssetLibrary::ScenePath(name) +
+               " in the asset roots");
+    return;
+  }
+  pendingScene = name;
+  hasPendingScene = true;
+}
+
+bool Engine::LoadSceneNow(const std::string& name) {
+  hasPendingScene = false;
+  return ReplaceScene(name);
+}
+
+void Engine::DoPendingSceneLoad() {
+  if (!hasPendingScene) return;
+  hasPendingScene = false;
+  ReplaceScene(pendingScene);
+}
+
+bool Engine::ReplaceScene(const std::string& name) {
+  // Build first, so a bad file leaves the current scene as it was.
+  std::vector<GameObject*> built;
+  try {
+    built = SceneLoader::Create(*this, SceneLoader::Parse(assets, name));
+  } catch (const std::exception& e) {
+    Log::Error(std::string("Scene '") + name + "' couldn't be loaded: " + e.what());
+    return false;
+  }
+  UnloadSceneObjects();
+  activeScene = name;
+  Activate(built);
+  return true;
+}
+
+void Engine::UnloadSceneObjects() {
+  std::vector<GameObject*> roots;
+  for (auto& o : objects)
+    if (!o->persistent && !o->ParentObject()) roots.push_back(o.get());
+  for (GameObject* o : roots) o->destroyMarked = true;
+  for (GameObject* o : roots) DestroyNow(o);
+  std::erase_if(objects, [](const std::unique_ptr<GameObject>& o) { return !o; });
+}
+
+void Engine::Frame(float dt) {
+  ++frameCount;
+  deltaTime = dt;
+  gameTime += dt;
+
+  DoPendingSceneLoad();
+  for (EngineSystem* s : systems) s->BeginFrame();
+  MainThreadDispatcher::Instance().Drain();
+  RunFixedSteps(dt);
+  RunStarts();
+  RunHook(kHookUpdate);
+  RunRoutines();
+  RunInvokes();
+  RunHook(kHookLateUpdate);
+  for (EngineSystem* s : systems) s->EndFrame();
+  DestroyMarked();
+}
+
+void Engine::RunFixedSteps(float dt) {
+  fixedAccumulator += dt;
+  int steps = 0;
+  // A small tolerance keeps a 0.02 s frame at exactly one step despite rounding.
+  while (fixedAccumulator + 1e-7 >= options.fixedDeltaTime) {
+    fixedAccumulator -= options.fixedDeltaTime;
+    if (++steps > options.maxFixedStepsPerFrame) {
+      fixedAccumulator = 0;
+      break;
+    }
+    inFixedStep = true;
+    RunHook(kHookFixedUpdate);
+    for (EngineSystem* s : systems) s->FixedStep(options.fixedDeltaTime);
+    inFixedStep = false;
+  }
+  if (fixedAccumulator < 0) fixedAccumulator = 0;
+}
+
+void Engine::RunStarts() {
+  // Components added by a Start run their own Start in this same pass.
+  bool again = true;
+  while (again) {
+    again = false;
+    for (size_t i = 0; i < objects.size(); ++i) {
+      GameObject* o = objects[i].get();
+      if (!o || !o->registered || o->destroyMarked || !o->activeInHierarchy()) continue;
+      for (size_t k = 0; k < o->comps.size(); ++k) {
+        Component* c = o->comps[k].get();
+        if (c->started || !c->awoken || !c->IsEnabledFlag() || !c->IsAlive()) continue;
+        c->started = true;
+        again = true;
+        RunGuarded(c, "Start", [c] { c->Start(); });
+        if (!o->activeInHierarchy()) break;
+      }
+    }
+  }
+}
+
+void Engine::RunHook(unsigned bit) {
+  size_t count = objects.size();
+  for (size_t i = 0; i < count && i < objects.size(); ++i) {
+    GameObject* o = objects[i].get();
+    if (!o || !o->registered || !o->activeInHierarchy()) continue;
+    for (size_t k = 0; k < o->comps.size(); ++k) {
+      Component* c = o->comps[k].get();
+      if (!(c->hookMask & bit) || !c->started || !c->IsEnabledFlag()) continue;
+      switch (bit) {
+        case kHookUpdate: RunGuarded(c, "Update", [c] { c->Update(); }); break;
+        case kHookFixedUpdate: RunGuarded(c, "FixedUpdate", [c] { c->FixedUpdate(); }); break;
+        case kHookLateUpdate: RunGuarded(c, "LateUpdate", [c] { c->LateUpdate(); }); break;
+      }
+      if (!o->activeInHierarchy()) break;
+    }
+  }
+}
+
+void Engine::SetApplicationPaused(bool paused) {
+  for (GameObject* o : Objects()) {
+    if (!o->activeInHierarchy()) continue;
+    for (size_t k = 0; k < o->comps.size(); ++k) {
+      Component* c = o->comps[k].get();
+      if (c->IsEnabledFlag()) RunGuarded(c, "OnApplicationPause", [c, paused] { c->OnApplicationPause(paused); });
+    }
+  }
+}
+
+void Engine::AddSystem(EngineSystem* system) { systems.push_back(system); }
+void Engine::RemoveSystem(EngineSystem* system) { std::erase(systems, system); }
+
+GameObject* Engine::CreateObject(std::string name) { return CreateObject(std::move(name), false); }
+
+GameObject* Engine::CreateObject(std::string name, bool building) {
+  auto o = std::make_unique<GameObject>(std::move(name));
+  GameObject* raw = o.get();
+  raw->engine = this;
+  raw->creationIndex = nextCreationIndex++;
+  raw->registered = !building;
+  objects.push_back(std::move(o));
+  return raw;
+}
+
+void Engine::Activate(const std::vector<GameObject*>& built) {
+  for (GameObject* o : built) o->registered = true;
+  for (GameObject* o : built)
+    if (o->IsAlive() && !o->destroyMarked && o->activeInHierarchy()) Awaken(o);
+}
+
+void Engine::DiscardBuilt(const std::vector<GameObject*>& built) {
+  for (GameObject* o : built)
+    for (auto& slot : objects)
+      if (slot.get() == o) slot.reset();
+  std::erase_if(objects, [](const std::unique_ptr<GameObject>& o) { return !o; });
+}
+
+GameObject* Engine::Instantiate(const TemplateRef& templ, Vector3 position, Quaternion rotation) {
+  return SceneLoader::InstantiateTemplate(*this, templ.name, position, rotation);
+}
+
+std::vector<GameObject*> Engine::Objects() const {
+  std::vector<GameObject*> out;
+  out.reserve(objects.size());
+  for (auto& o : objects)
+    if (o && o->registered && !o->destroyMarked) out.push_back(o.get());
+  return out;
+}
+
+void Engine::MarkForDestroy(Object* target) {
+  if (!target || !target->IsAlive()) return;
+  if (auto* o = dynamic_cast<GameObject*>(target)) {
+    if (o->destroyMarked) return;
+    o->destroyMarked = true;
+  }
+  destroyQueue.push_back(target);
+}
+
+void Engine::MoveToPersistent(GameObject* object) {
+  GameObject* root = object;
+  while (root->ParentObject()) root = root->ParentObject();
+  std::vector<GameObject*> stack{root};
+  while (!stack.empty()) {
+    GameObject* o = stack.back();
+    stack.pop_back();
+    o->persistent = true;
+    for (Transform* t : o->transform()->children()) stack.push_back(t->gameObject());
+  }
+}
+
+void Engine::Awaken(GameObject* object) {
+  for (size_t k = 0; k < object->comps.size(); ++k) {
+    Component* c = object->comps[k].get();
+    if (!c->awoken) {
+      c->awoken = true;
+      RunGuarded(c, "Awake", [c] { c->Awake(); });
+      // Awake may deactivate or destroy its own object.
+      if (!object->activeInHierarchy() || object->destroyMarked) return;
+    }
+    if (c->IsEnabledFlag()) EnableComponent(c);
+  }
+}
+
+void Engine::EnableComponent(Component* c) {
+  if (c->enableCalled) return;
+  c->enableCalled = true;
+  RunGuarded(c, "OnEnable", [c] { c->OnEnable(); });
+}
+
+void Engine::DisableComponent(Component* c) {
+  if (!c->enableCalled) return;
+  c->enableCalled = false;
+  RunGuarded(c, "OnDisable", [c] { c->OnDisable(); });
+  if (auto* b = dynamic_cast<Behaviour*>(c); b && !c->gameObject()->activeInHierarchy()) StopRoutines(b, 0);
+}
+
+void Engine::DestroyMarked() {
+  // Destruction may queue more (OnDestroy destroying others): loop until quiet. Index loops,
+  // because an OnDestroy may also create objects.
+  while (!destroyQueue.empty()) {
+    std::vector<Object*> batch;
+    batch.swap(destroyQueue);
+    for (Object* target : batch) {
+      for (size_t i = 0; i < objects.size(); ++i) {
+        GameObject* o = objects[i].get();
+        if (!o) continue;
+        if (o == target) {
+          DestroyNow(o);
+          break;
+        }
+        bool found = false;
+        for (size_t k = 0; k < o->comps.size() && !found; ++k)
+          if (o->comps[k].get() == target) {
+            DestroyComponentNow(o->comps[k].get());
+            found = true;
+          }
+        if (found) break;
+      }
+    }
+  }
+  std::erase_if(objects, [](const std::unique_ptr<GameObject>& o) { return !o; });
+  for (auto& o : objects) std::erase_if(o->comps, [](const std::unique_ptr<Component>& c) { return !c; });
+}
+
+void Engine::DestroyNow(GameObject* object) {
+  if (!object->IsAlive()) return;
+  // Children first, so their OnDestroy can still see the parent.
+  std::vector<Transform*> kids = object->transform()->children();
+  for (Transform* k : kids) {
+    k->gameObject()->destroyMarked = true;
+    DestroyNow(k->gameObject());
+  }
+  auto& comps = object->comps;
+  for (size_t k = 0; k < comps.size(); ++k)
+    if (comps[k]) DisableComponent(comps[k].get());
+  for (size_t k = 0; k < comps.size(); ++k)
+    if (comps[k] && comps[k]->awoken) RunGuarded(comps[k].get(), "OnDestroy", [p = comps[k].get()] { p->OnDestroy(); });
+  for (size_t k = 0; k < comps.size(); ++k) {
+    if (auto* b = dynamic_cast<Behaviour*>(comps[k].get())) {
+      StopRoutines(b, 0);
+      CancelInvokes(b, nullptr);
+    }
+  }
+  if (Transform* p = object->transform()->parent()) std::erase(p->kids, object->transform());
+  for (size_t i = 0; i < objects.size(); ++i) {
+    if (objects[i].get() == object) {
+      objects[i].reset();
+      break;
+    }
+  }
+}
+
+void Engine::DestroyComponentNow(Component* c) {
+  GameObject* o = c->gameObject();
+  if (c == o->transform()) return;  // a Transform goes only with its object
+  DisableComponent(c);
+  if (c->awoken) RunGuarded(c, "OnDestroy", [c] { c->OnDestroy(); });
+  if (auto* b = dynamic_cast<Behaviour*>(c)) {
+    StopRoutines(b, 0);
+    CancelInvokes(b, nullptr);
+  }
+  for (auto& slot : o->comps)
+    if (slot.get() == c) slot.reset();
+}
+
+void Engine::ScheduleInvoke(Behaviour* owner, const std::string& method, float delay, float rate) {
+  const ComponentType* type = owner->Type();
+  if (!type || !type->methods.count(method)) {
+    Log::Error("Trying to Invoke method " + owner->TypeName() + "." + method + " couldn't be called.");
+    return;
+  }
+  invocations.push_back(std::make_unique<Invocation>(
+      Invocation{owner, owner->GetLifetime(), method, gameTime + delay, rate}));
+}
+
+void Engine::CancelInvokes(const Behaviour* owner, const std::string* method) {
+  for (auto& inv : invocations)
+    if (inv->owner == owner && (!method || inv->method == *method)) inv->cancelled = true;
+}
+
+bool Engine::HasInvoke(const Behaviour* owner, const std::string& method) const {
+  for (auto& inv : invocations)
+    if (inv->owner == owner && !inv->cancelled && inv->life->alive && inv->method == method) return true;
+  return false;
+}
+
+void Engine::RunInvokes() {
+  size_t count = invocations.size();
+  for (size_t i = 0; i < count; ++i) {
+    Invocation* inv = invocations[i].get();
+    if (inv->cancelled || !inv->life->alive || inv->due > gameTime + 1e-9) continue;
+    Behaviour* owner = inv->owner;
+    // Like every delayed call of a 2D engine, it waits while its object is inactive.
+    if (!owner->gameObject()->activeInHierarchy()) continue;
+    if (inv->rate < 0)
+      inv->cancelled = true;
+    else
+      inv->due += std::max(inv->rate, 1e-4f);
+    auto method = owner->Type()->methods.find(inv->method);
+    RunGuarded(owner, inv->method, [&] { method->second(*owner); });
+  }
+  std::erase_if(invocations, [](const std::unique_ptr<Invocation>& inv) { return inv->cancelled || !inv->life->alive; });
+}
+
+int Engine::StartRoutine(Behaviour* owner, Routine routine) {
+  if (!routine.Valid()) return 0;
+  auto r = std::make_unique<RunningRoutine>();
+  r->id = nextRoutineId++;
+  r->owner = owner;
+  r->life = owner->GetLifetime();
+  r->top = routine.Release();
+  r->top.promise().wait = r->wait.get();
+  r->wait->leaf = r->top;
+  r->wait->kind = RoutineWait::Kind::None;
+  RunningRoutine* raw = r.get();
+  routines.push_back(std::move(r));
+  ResumeRoutine(*raw);
+  if (raw->top.done() || raw->stopped) {
+    int id = raw->top.done() ? 0 : raw->id;
+    std::erase_if(routines, [raw](const std::unique_ptr<RunningRoutine>& p) { return p.get() == raw; });
+    return id;
+  }
+  return raw->id;
+}
+
+bool Engine::ResumeRoutine(RunningRoutine& r) {
+  std::coroutine_handle<> leaf = r.wait->leaf;
+  r.wait->kind = RoutineWait::Kind::None;
+  r.running = true;
+  RunGuarded(r.owner, "routine", [&] { leaf.resume(); });
+  r.running = false;
+  if (r.top.done() && r.top.promise().error) {
+    try {
+      std::rethrow_exception(r.top.promise().error);
+    } catch (const std::exception& e) {
+      Log::Error(DescribeCallSite(r.owner, "routine") + ": " + e.what());
+    } catch (...) {
+      Log::Error(DescribeCallSite(r.owner, "routine") + ": unknown exception");
+    }
+  }
+  return r.top.done();
+}
+
+void Engine::StopRoutines(const Behaviour* owner, int id) {
+  for (auto& r : routines)
+    if (r->owner == owner && (id == 0 || r->id == id)) r->stopped = true;
+}
+
+void Engine::RunRoutines() {
+  double real = RealTime();
+  for (size_t i = 0; i < routines.size(); ++i) {
+    RunningRoutine* r = routines[i].get();
+    if (r->stopped || !r->life->alive || r->top.done()) continue;
+    if (!r->owner->gameObject()->activeInHierarchy()) {
+      r->stopped = true;
+      continue;
+    }
+    const RoutineWait& w = *r->wait;
+    if (w.frame >= frameCount) continue;  // paused in this very frame
+    bool ready = false;
+    switch (w.kind) {
+      case RoutineWait::Kind::None:
+      case RoutineWait::Kind::NextFrame: ready = true; break;
+      case RoutineWait::Kind::GameTime: ready = gameTime + 1e-9 >= w.until; break;
+      case RoutineWait::Kind::RealTime: ready = real >= w.until; break;
+      case RoutineWait::Kind::Until: {
+        RunGuarded(r->owner, "routine condition", [&] { ready = w.predicate(); });
+        break;
+      }
+    }
+    if (ready) ResumeRoutine(*r);
+  }
+  std::erase_if(routines, [](const std::unique_ptr<RunningRoutine>& r) {
+    return !r->running && (r->stopped || !r->life->alive || r->top.done());
+  });
+}
+
+GameObject* Instantiate(const TemplateRef& templ, Vector3 position, Quaternion rotation) {
+  return Engine::Current().Instantiate(templ, position, rotation);
+}
+
+void SceneManager::LoadScene(const std::string& name) { Engine::Current().LoadScene(name); }
+std::string SceneManager::GetActiveSceneName() { return Engine::Current().ActiveSceneName(); }
+
+}  // namespace engine

@@ -1,0 +1,87 @@
+#include "engine/core/field_codec.h"
+
+#include <cstdio>
+
+namespace engine {
+
+void LoadContext::Fail(const std::string& message) const {
+  std::string where = file;
+  if (!objectPath.empty()) where += ": object '" + objectPath + "'";
+  if (!field.empty()) where += ": field '" + field + "'";
+  throw SceneError(where + ": " + message);
+}
+
+void LoadContext::Defer(std::function<void(LoadContext&)> resolve) {
+  std::string obj = objectPath, fld = field;
+  deferred.push_back([this, obj, fld, resolve = std::move(resolve)] {
+    std::string savedObj = objectPath, savedField = field;
+    objectPath = obj;
+    field = fld;
+    resolve(*this);
+    objectPath = savedObj;
+    field = savedField;
+  });
+}
+
+GameObject* LoadContext::Resolve(const std::string& path) {
+  GameObject* o = findByPath ? findByPath(path) : nullptr;
+  if (!o) Fail("no object at path '" + path + "'");
+  return o;
+}
+
+namespace {
+float Number(const nlohmann::json& j, LoadContext& ctx) {
+  if (!j.is_number()) ctx.Fail("expected a number in the list");
+  return j.get<float>();
+}
+}  // namespace
+
+void FieldCodec<Vector2>::Read(const nlohmann::json& j, Vector2& out, LoadContext& ctx) {
+  if (!j.is_array() || j.size() != 2) ctx.Fail("expected [x, y]");
+  out = {Number(j[0], ctx), Number(j[1], ctx)};
+}
+
+void FieldCodec<Vector3>::Read(const nlohmann::json& j, Vector3& out, LoadContext& ctx) {
+  if (!j.is_array() || (j.size() != 2 && j.size() != 3)) ctx.Fail("expected [x, y, z]");
+  out = {Number(j[0], ctx), Number(j[1], ctx), j.size() == 3 ? Number(j[2], ctx) : 0.0f};
+}
+
+void FieldCodec<Color>::Read(const nlohmann::json& j, Color& out, LoadContext& ctx) {
+  if (j.is_string()) {
+    std::string s = j.get<std::string>();
+    unsigned r = 0, g = 0, b = 0, a = 255;
+    bool ok = (s.size() == 7 && std::sscanf(s.c_str(), "#%2x%2x%2x", &r, &g, &b) == 3) ||
+              (s.size() == 9 && std::sscanf(s.c_str(), "#%2x%2x%2x%2x", &r, &g, &b, &a) == 4);
+    if (!ok) ctx.Fail("expected a colour \"#RRGGBB\" or \"#RRGGBBAA\"");
+    out = {r / 255.0f, g / 255.0f, b / 255.0f, a / 255.0f};
+    return;
+  }
+  if (!j.is_array() || (j.size() != 3 && j.size() != 4)) ctx.Fail("expected a colour [r, g, b, a]");
+  out = {Number(j[0], ctx), Number(j[1], ctx), Number(j[2], ctx), j.size() == 4 ? Number(j[3], ctx) : 1.0f};
+}
+
+void FieldCodec<LayerMask>::Read(const nlohmann::json& j, LayerMask& out, LoadContext& ctx) {
+  if (j.is_number_unsigned() || j.is_number_integer()) {
+    out.value = j.get<uint32_t>();
+    return;
+  }
+  if (!j.is_array()) ctx.Fail("expected a list of layer names");
+  out.value = 0;
+  for (auto& e : j) {
+    if (!e.is_string()) ctx.Fail("expected a layer name");
+    int layer = LayerMask::NameToLayer(e.get<std::string>());
+    if (layer < 0) ctx.Fail("unknown layer '" + e.get<std::string>() + "'");
+    out.value |= 1u << layer;
+  }
+}
+
+void FieldCodec<TemplateRef>::Read(const nlohmann::json& j, TemplateRef& out, LoadContext& ctx) {
+  if (j.is_null()) {
+    out.name.clear();
+    return;
+  }
+  if (!j.is_string()) ctx.Fail("expected a template name");
+  out.name = j.get<std::string>();
+}
+
+}  // namespace engine

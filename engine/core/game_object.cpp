@@ -1,0 +1,147 @@
+#include "engine/core/game_object.h"
+
+#include "engine/core/engine.h"
+#include "engine/core/error_boundary.h"
+#include "engine/core/log.h"
+
+namespace engine {
+
+GameObject::GameObject(std::string name) : objectName(std::move(name)) {
+  auto t = std::make_unique<Transform>();
+  t->owner = this;
+  t->type = &ComponentRegistry::TypeOf<Transform>();
+  t->awoken = true;
+  t->started = true;
+  transformComponent = t.get();
+  comps.push_back(std::move(t));
+}
+
+GameObject::~GameObject() {
+  Kill();
+  // Later components may refer to earlier ones (the Transform is first): go in reverse.
+  while (!comps.empty()) comps.pop_back();
+}
+
+GameObject* GameObject::ParentObject() const {
+  Transform* p = transformComponent->parent();
+  return p ? p->gameObject() : nullptr;
+}
+
+bool GameObject::activeInHierarchy() const {
+  for (const GameObject* o = this; o; o = o->ParentObject())
+    if (!o->selfActive) return false;
+  return true;
+}
+
+void GameObject::SetActive(bool value) { SetActiveInternal(value, true); }
+
+namespace {
+// Objects at and below `root` that are active in the hierarchy, parents first.
+void CollectActive(GameObject* root, std::vector<GameObject*>& out) {
+  if (!root->activeSelf()) return;
+  out.push_back(root);
+  for (Transform* t : root->transform()->children()) CollectActive(t->gameObject(), out);
+}
+}  // namespace
+
+void GameObject::SetActiveInternal(bool value, bool runHooks) {
+  if (selfActive == value) return;
+  GameObject* parent = ParentObject();
+  bool parentActive = !parent || parent->activeInHierarchy();
+  if (!value) {
+    std::vector<GameObject*> affected;
+    if (parentActive) CollectActive(this, affected);
+    selfActive = false;
+    if (!runHooks || !engine) return;
+    for (GameObject* o : affected)
+      for (size_t k = 0; k < o->comps.size(); ++k)
+        if (o->comps[k]) engine->DisableComponent(o->comps[k].get());
+    return;
+  }
+  selfActive = true;
+  if (!runHooks || !engine || !parentActive || !registered) return;
+  std::vector<GameObject*> affected;
+  CollectActive(this, affected);
+  for (GameObject* o : affected)
+    if (o->activeInHierarchy()) engine->Awaken(o);
+}
+
+void GameObject::Attach(std::unique_ptr<Component> c, const ComponentType* type) {
+  Component* raw = c.get();
+  raw->owner = this;
+  raw->type = type;
+  raw->hookMask = type->hookMask;
+  comps.push_back(std::move(c));
+  if (!engine || !registered || !activeInHierarchy()) return;
+  raw->awoken = true;
+  RunGuarded(raw, "Awake", [raw] { raw->Awake(); });
+  if (raw->IsAlive() && raw->IsEnabledFlag() && activeInHierarchy()) engine->EnableComponent(raw);
+}
+
+Component* GameObject::AddComponent(std::string_view typeName) {
+  const ComponentType* type = ComponentRegistry::Find(typeName);
+  if (!type || !type->create) {
+    Log::Error("Can't add component '" + std::string(typeName) + "' to '" + objectName +
+               "': no component class of that name");
+    return nullptr;
+  }
+  auto c = type->create();
+  Component* raw = c.get();
+  Attach(std::move(c), type);
+  return raw;
+}
+
+Component* GameObject::GetComponent(std::string_view typeName) const {
+  for (auto& c : comps)
+    if (c && c->IsAlive() && c->TypeName() == typeName) return c.get();
+  return nullptr;
+}
+
+namespace {
+template <class Pred>
+std::vector<GameObject*> FindActive(Pred pred, bool firstOnly) {
+  std::vector<GameObject*> out;
+  Engine* e = Engine::CurrentOrNull();
+  if (!e) return out;
+  for (GameObject* o : e->Objects()) {
+    if (o->activeInHierarchy() && pred(*o)) {
+      out.push_back(o);
+      if (firstOnly) break;
+    }
+  }
+  return out;
+}
+}  // namespace
+
+GameObject* GameObject::Find(std::string_view name) {
+  auto found = FindActive([name](const GameObject& o) { return o.name() == name; }, true);
+  return found.empty() ? nullptr : found.front();
+}
+
+GameObject* GameObject::FindWithTag(std::string_view tag) {
+  auto found = FindActive([tag](const GameObject& o) { return o.tag() == tag; }, true);
+  return found.empty() ? nullptr : found.front();
+}
+
+std::vector<GameObject*> GameObject::FindGameObjectsWithTag(std::string_view tag) {
+  return FindActive([tag](const GameObject& o) { return o.tag() == tag; }, false);
+}
+
+GameObject* GameObject::Create(std::string name) { return Engine::Current().CreateObject(std::move(name)); }
+
+void Destroy(Object* target) {
+  if (!target) return;
+  Engine::Current().MarkForDestroy(target);
+}
+
+void DontDestroyOnLoad(GameObject* object) {
+  if (object) Engine::Current().MoveToPersistent(object);
+}
+
+std::string ScenePath(const GameObject* object) {
+  std::string path = object->name();
+  for (const GameObject* p = object->ParentObject(); p; p = p->ParentObject()) path = p->name() + "/" + path;
+  return path;
+}
+
+}  // namespace engine

@@ -1,0 +1,168 @@
+#pragma once
+// Pausing routines (C++20 coroutines) owned by a Behaviour and driven by the frame loop.
+//
+//   Routine Blink() {
+//     while (true) { Toggle(); co_await Seconds{0.5f}; }
+//   }
+//   StartCoroutine(Blink());
+//
+// A routine may wait for the next frame, for game-time or real-time seconds, for a condition,
+// for anything with `bool IsDone() const` (web requests), or for another routine, which then
+// runs as its child.
+
+#include <coroutine>
+#include <exception>
+#include <functional>
+#include <utility>
+
+namespace engine {
+
+/// Resume in the next frame.
+struct NextFrame {};
+/// Resume once this many seconds of game time have passed.
+struct Seconds {
+  float value;
+};
+/// Resume once this many seconds of wall-clock time have passed.
+struct RealSeconds {
+  double value;
+};
+/// Resume in the first frame in which the predicate holds (checked once per frame).
+struct WaitUntil {
+  std::function<bool()> done;
+};
+
+template <class T>
+concept Completable = requires(const T& t) {
+  { t.IsDone() } -> std::convertible_to<bool>;
+};
+
+/// What the top routine of a chain is waiting for; shared by the routine and its children.
+struct RoutineWait {
+  enum class Kind { None, NextFrame, GameTime, RealTime, Until } kind = Kind::None;
+  long frame = 0;
+  double until = 0;
+  std::function<bool()> predicate;
+  std::coroutine_handle<> leaf;  // the innermost routine to resume
+};
+
+/// Clock readings the awaiters need; provided by the running engine.
+long RoutineFrameNow();
+double RoutineGameTimeNow();
+double RoutineRealTimeNow();
+
+class Routine {
+ public:
+  struct promise_type;
+  using Handle = std::coroutine_handle<promise_type>;
+
+  struct FinalAwaiter {
+    bool await_ready() noexcept { return false; }
+    std::coroutine_handle<> await_suspend(Handle h) noexcept {
+      auto next = h.promise().continuation;
+      return next ? next : std::noop_coroutine();
+    }
+    void await_resume() noexcept {}
+  };
+
+  template <class Fill>
+  struct WaitAwaiter {
+    Fill fill;
+    bool await_ready() { return false; }
+    void await_suspend(Handle h) {
+      RoutineWait& w = *h.promise().wait;
+      w = RoutineWait{};
+      fill(w);
+      w.leaf = h;
+    }
+    void await_resume() {}
+  };
+
+  struct ChildAwaiter {
+    Routine& child;
+    bool await_ready() { return !child.handle || child.handle.done(); }
+    std::coroutine_handle<> await_suspend(Handle parent) {
+      child.handle.promise().wait = parent.promise().wait;
+      child.handle.promise().continuation = parent;
+      return child.handle;
+    }
+    void await_resume() {
+      if (child.handle && child.handle.promise().error) std::rethrow_exception(child.handle.promise().error);
+    }
+  };
+
+  struct promise_type {
+    RoutineWait* wait = nullptr;
+    std::coroutine_handle<> continuation;
+    std::exception_ptr error;
+
+    Routine get_return_object() { return Routine(Handle::from_promise(*this)); }
+    std::suspend_always initial_suspend() noexcept { return {}; }
+    FinalAwaiter final_suspend() noexcept { return {}; }
+    void return_void() {}
+    void unhandled_exception() { error = std::current_exception(); }
+
+    auto await_transform(NextFrame) {
+      auto f = [](RoutineWait& w) {
+        w.kind = RoutineWait::Kind::NextFrame;
+        w.frame = RoutineFrameNow();
+      };
+      return WaitAwaiter<decltype(f)>{f};
+    }
+    auto await_transform(Seconds s) {
+      auto f = [s](RoutineWait& w) {
+        w.kind = RoutineWait::Kind::GameTime;
+        w.until = RoutineGameTimeNow() + s.value;
+        w.frame = RoutineFrameNow();
+      };
+      return WaitAwaiter<decltype(f)>{f};
+    }
+    auto await_transform(RealSeconds s) {
+      auto f = [s](RoutineWait& w) {
+        w.kind = RoutineWait::Kind::RealTime;
+        w.until = RoutineRealTimeNow() + s.value;
+        w.frame = RoutineFrameNow();
+      };
+      return WaitAwaiter<decltype(f)>{f};
+    }
+    auto await_transform(WaitUntil u) {
+      auto f = [p = std::move(u.done)](RoutineWait& w) {
+        w.kind = RoutineWait::Kind::Until;
+        w.predicate = p;
+        w.frame = RoutineFrameNow();
+      };
+      return WaitAwaiter<decltype(f)>{std::move(f)};
+    }
+    template <Completable T>
+    auto await_transform(const T& op) {
+      return await_transform(WaitUntil{[&op] { return op.IsDone(); }});
+    }
+    ChildAwaiter await_transform(Routine& child) { return ChildAwaiter{child}; }
+    ChildAwaiter await_transform(Routine&& child) { return ChildAwaiter{child}; }
+  };
+
+  Routine() = default;
+  Routine(Routine&& o) noexcept : handle(std::exchange(o.handle, {})) {}
+  Routine& operator=(Routine&& o) noexcept {
+    if (this != &o) {
+      Reset();
+      handle = std::exchange(o.handle, {});
+    }
+    return *this;
+  }
+  ~Routine() { Reset(); }
+
+  /// Hands the coroutine over (to the scheduler); this Routine becomes empty.
+  Handle Release() { return std::exchange(handle, {}); }
+  bool Valid() const { return static_cast<bool>(handle); }
+
+ private:
+  explicit Routine(Handle h) : handle(h) {}
+  void Reset() {
+    if (handle) handle.destroy();
+    handle = {};
+  }
+  Handle handle;
+};
+
+}  // namespace engine

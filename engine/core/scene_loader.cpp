@@ -1,0 +1,286 @@
+#include "engine/core/scene_loader.h"
+
+#include <algorithm>
+#include <map>
+
+#include "engine/core/asset_library.h"
+#include "engine/core/component_registry.h"
+#include "engine/core/engine.h"
+#include "engine/core/game_object.h"
+#include "engine/core/layer_mask.h"
+
+namespace engine {
+
+namespace {
+
+using nlohmann::json;
+
+const char* const kObjectKeys[] = {"name", "tag", "layer", "active", "position", "rotation",
+                                   "scale", "components", "children", "template", "file"};
+
+constexpr int kMaxTemplateDepth = 16;
+
+/// Expands templates and checks an object tree; every error names file and object.
+class Expander {
+ public:
+  Expander(const AssetLibrary& a) : assets(a) {}
+
+  json ExpandObject(const json& in, const std::string& file, const std::string& parentPath, int depth) {
+    LoadContext ctx;
+    ctx.file = file;
+    if (!in.is_object()) {
+      ctx.objectPath = parentPath;
+      ctx.Fail("an object entry must be a JSON object");
+    }
+    std::string name = in.contains("name") && in["name"].is_string() ? in["name"].get<std::string>() : "";
+    ctx.objectPath = parentPath.empty() ? name : parentPath + "/" + name;
+    for (auto& [key, value] : in.items()) {
+      if (std::find(std::begin(kObjectKeys), std::end(kObjectKeys), key) == std::end(kObjectKeys))
+        ctx.Fail("unknown key '" + key + "'");
+    }
+    json out = json::object();
+    if (in.contains("template")) {
+      if (!in["template"].is_string()) ctx.Fail("'template' must be a template name");
+      if (depth > kMaxTemplateDepth) ctx.Fail("templates nest too deep (a template includes itself?)");
+      out = LoadTemplate(in["template"].get<std::string>(), depth + 1, ctx);
+    } else {
+      out = {{"name", "GameObject"}, {"tag", "Untagged"}, {"layer", 0}, {"active", true},
+             {"position", {0, 0, 0}}, {"rotation", {0, 0, 0}}, {"scale", {1, 1, 1}},
+             {"components", json::array()}, {"children", json::array()}};
+    }
+    for (const char* key : {"name", "tag", "layer", "active", "position", "rotation", "scale"})
+      if (in.contains(key)) out[key] = in[key];
+    out["file"] = file;
+    CheckBasics(out, ctx);
+    std::string path = parentPath.empty() ? out["name"].get<std::string>()
+                                          : parentPath + "/" + out["name"].get<std::string>();
+    ctx.objectPath = path;
+    if (in.contains("components")) MergeComponents(out["components"], in["components"], ctx);
+    json children = json::array();
+    for (auto& child : out["children"]) children.push_back(child);  // from the template, already expanded
+    if (in.contains("children")) {
+      if (!in["children"].is_array()) ctx.Fail("'children' must be a list");
+      for (auto& child : in["children"]) children.push_back(ExpandObject(child, file, path, depth));
+    }
+    out["children"] = children;
+    return out;
+  }
+
+  json LoadTemplate(const std::string& name, int depth, LoadContext& ctx) {
+    std::string rel = AssetLibrary::TemplatePath(name);
+    json t;
+    try {
+      t = assets.ReadJson(rel);
+    } catch (const SceneError& e) {
+      ctx.Fail(std::string("template '") + name + "': " + e.what());
+    }
+    if (t.contains("objects")) ctx.Fail("template '" + name + "' is a group; only scenes can include it");
+    return ExpandObject(t, rel, "", depth);
+  }
+
+  json ExpandGroup(const std::string& name, int depth, const std::string& from) {
+    std::string rel = AssetLibrary::TemplatePath(name);
+    json t = assets.ReadJson(rel);
+    LoadContext ctx;
+    ctx.file = from;
+    if (!t.contains("objects") || !t["objects"].is_array())
+      ctx.Fail("include '" + name + "' must be a template with an \"objects\" list");
+    if (depth > kMaxTemplateDepth) ctx.Fail("includes nest too deep");
+    json out = json::array();
+    for (auto& o : t["objects"]) out.push_back(ExpandObject(o, rel, "", depth));
+    return out;
+  }
+
+ private:
+  void CheckBasics(const json& o, LoadContext& ctx) {
+    if (!o["name"].is_string()) ctx.Fail("'name' must be a string");
+    if (!o["tag"].is_string()) ctx.Fail("'tag' must be a string");
+    const auto& tags = assets.Project().tags;
+    std::string tag = o["tag"].get<std::string>();
+    if (!tags.empty() && tag != "Untagged" && std::find(tags.begin(), tags.end(), tag) == tags.end())
+      ctx.Fail("tag '" + tag + "' is not defined in project.json");
+    const json& layer = o["layer"];
+    if (layer.is_string()) {
+      if (LayerMask::NameToLayer(layer.get<std::string>()) < 0)
+        ctx.Fail("layer '" + layer.get<std::string>() + "' is not defined in project.json");
+    } else if (!layer.is_number_integer() || layer.get<int>() < 0 || layer.get<int>() > 31) {
+      ctx.Fail("'layer' must be a layer name or 0..31");
+    }
+    if (!o["active"].is_boolean()) ctx.Fail("'active' must be true or false");
+    for (const char* key : {"position", "rotation", "scale"}) {
+      ctx.field = key;
+      Vector3 v;
+      FieldCodec<Vector3>::Read(o[key], v, ctx);
+    }
+    ctx.field.clear();
+  }
+
+  void MergeComponents(json& into, const json& given, LoadContext& ctx) {
+    if (!given.is_array()) ctx.Fail("'components' must be a list");
+    for (auto& c : given) {
+      if (!c.is_object() || !c.contains("type") || !c["type"].is_string())
+        ctx.Fail("each component needs a \"type\" with its class name");
+      std::string type = c["type"].get<std::string>();
+      const ComponentType* t = ComponentRegistry::Find(type);
+      if (!t || !t->create) {
+        ctx.field = "type";
+        ctx.Fail("unknown component type '" + type + "'");
+      }
+      for (auto& [key, value] : c.items()) {
+        if (key == "type" || key == "enabled") continue;
+        if (!t->FindField(key)) {
+          ctx.field = key;
+          ctx.Fail("component '" + type + "' has no field '" + key + "'");
+        }
+      }
+      auto existing = std::find_if(into.begin(), into.end(), [&](const json& e) { return e["type"] == type; });
+      if (existing != into.end())
+        existing->update(c);
+      else
+        into.push_back(c);
+    }
+  }
+
+  const AssetLibrary& assets;
+};
+
+/// Creates objects from expanded descriptions; remembers paths for references.
+class Builder {
+ public:
+  explicit Builder(Engine& e) : engine(e) {}
+
+  GameObject* Build(const json& desc, GameObject* parent, const std::string& parentPath) {
+    std::string name = desc["name"].get<std::string>();
+    std::string path = parentPath.empty() ? name : parentPath + "/" + name;
+    GameObject* o = engine.CreateObject(name, true);
+    built.push_back(o);
+    paths.emplace(path, o);
+    o->SetTag(desc["tag"].get<std::string>());
+    const json& layer = desc["layer"];
+    o->SetLayer(layer.is_string() ? LayerMask::NameToLayer(layer.get<std::string>()) : layer.get<int>());
+    if (parent) o->transform()->SetParent(parent->transform(), false);
+    Vector3 p, r, s;
+    ctx.file = desc["file"].get<std::string>();
+    ctx.objectPath = path;
+    FieldCodec<Vector3>::Read(desc["position"], p, ctx);
+    FieldCodec<Vector3>::Read(desc["rotation"], r, ctx);
+    FieldCodec<Vector3>::Read(desc["scale"], s, ctx);
+    o->transform()->SetLocalPosition(p);
+    o->transform()->SetLocalEulerAngles(r);
+    o->transform()->SetLocalScale(s);
+    o->SetActive(desc["active"].get<bool>());
+    for (auto& c : desc["components"]) {
+      const ComponentType* type = ComponentRegistry::Find(c["type"].get<std::string>());
+      Component* comp = o->AddComponent(type->name);
+      for (auto& [key, value] : c.items()) {
+        ctx.file = desc["file"].get<std::string>();
+        ctx.objectPath = path;
+        ctx.field = key;
+        if (key == "type") continue;
+        if (key == "enabled") {
+          auto* b = dynamic_cast<Behaviour*>(comp);
+          if (!value.is_boolean()) ctx.Fail("expected true or false");
+          if (!b) ctx.Fail("component '" + type->name + "' cannot be disabled");
+          b->SetEnabled(value.get<bool>());
+          continue;
+        }
+        try {
+          type->FindField(key)->read(*comp, value, ctx);
+        } catch (const FieldError& e) {
+          ctx.Fail(e.what());
+        } catch (const nlohmann::json::exception& e) {
+          ctx.Fail(e.what());
+        }
+      }
+      ctx.field.clear();
+    }
+    for (auto& child : desc["children"]) Build(child, o, path);
+    return o;
+  }
+
+  void ResolveReferences(std::function<GameObject*(std::string_view)> fallback) {
+    ctx.findByPath = [this, fallback](std::string_view path) -> GameObject* {
+      auto it = paths.find(std::string(path));
+      if (it != paths.end()) return it->second;
+      return fallback ? fallback(path) : nullptr;
+    };
+    for (auto& d : ctx.deferred) d();
+  }
+
+  Engine& engine;
+  LoadContext ctx;
+  std::vector<GameObject*> built;
+  std::multimap<std::string, GameObject*> paths;
+};
+
+GameObject* FindInActiveScene(std::string_view path) {
+  std::string_view head = path.substr(0, path.find('/'));
+  for (GameObject* o : Engine::Current().Objects()) {
+    if (o->ParentObject() || o->name() != head) continue;
+    if (head.size() == path.size()) return o;
+    if (Transform* t = o->transform()->Find(path.substr(head.size() + 1))) return t->gameObject();
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+SceneDescription SceneLoader::Parse(const AssetLibrary& assets, const std::string& sceneName) {
+  SceneDescription scene;
+  scene.name = sceneName;
+  scene.file = AssetLibrary::ScenePath(sceneName);
+  json j = assets.ReadJson(scene.file);
+  LoadContext ctx;
+  ctx.file = scene.file;
+  if (!j.is_object()) ctx.Fail("a scene file must be a JSON object");
+  for (auto& [key, value] : j.items())
+    if (key != "include" && key != "objects") ctx.Fail("unknown key '" + key + "'");
+  Expander expander(assets);
+  if (j.contains("include")) {
+    if (!j["include"].is_array()) ctx.Fail("'include' must be a list of template names");
+    for (auto& inc : j["include"]) {
+      if (!inc.is_string()) ctx.Fail("'include' must be a list of template names");
+      for (auto& o : expander.ExpandGroup(inc.get<std::string>(), 1, scene.file)) scene.objects.push_back(o);
+    }
+  }
+  if (j.contains("objects")) {
+    if (!j["objects"].is_array()) ctx.Fail("'objects' must be a list");
+    for (auto& o : j["objects"]) scene.objects.push_back(expander.ExpandObject(o, scene.file, "", 1));
+  }
+  return scene;
+}
+
+std::vector<GameObject*> SceneLoader::Create(Engine& engine, const SceneDescription& scene) {
+  Builder builder(engine);
+  try {
+    for (auto& o : scene.objects) builder.Build(o, nullptr, "");
+    builder.ResolveReferences(nullptr);
+  } catch (...) {
+    engine.DiscardBuilt(builder.built);
+    throw;
+  }
+  return builder.built;
+}
+
+GameObject* SceneLoader::InstantiateTemplate(Engine& engine, const std::string& templateName, Vector3 position,
+                                             Quaternion rotation) {
+  Expander expander(engine.Assets());
+  LoadContext ctx;
+  ctx.file = AssetLibrary::TemplatePath(templateName);
+  json desc = expander.LoadTemplate(templateName, 1, ctx);
+  Builder builder(engine);
+  GameObject* root = nullptr;
+  try {
+    root = builder.Build(desc, nullptr, "");
+    builder.ResolveReferences(FindInActiveScene);
+  } catch (...) {
+    engine.DiscardBuilt(builder.built);
+    throw;
+  }
+  root->transform()->SetPosition(position);
+  root->transform()->SetRotation(rotation);
+  engine.Activate(builder.built);
+  return root;
+}
+
+}  // namespace engine

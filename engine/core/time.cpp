@@ -1,0 +1,13 @@
+#include "engine/core/time.h"
+
+#include "engine/core/engine.h"
+
+namespace engine {
+
+float Time::deltaTime() { return Engine::Current().DeltaTime(); }
+float Time::time() { return static_cast<float>(Engine::Current().GameTime()); }
+float Time::fixedDeltaTime() { return Engine::Current().FixedDeltaTime(); }
+double Time::realtimeSinceStartup() { return Engine::Current().RealTime(); }
+long Time::frameCount() { return Engine::Current().FrameCount(); }
+
+}  // namespace engine

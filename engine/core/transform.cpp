@@ -1,0 +1,79 @@
+#include "engine/core/transform.h"
+
+#include <algorithm>
+
+#include "engine/core/game_object.h"
+
+namespace engine {
+
+void Transform::SetLocalPosition(Vector3 p) { localPos = p; }
+void Transform::SetLocalRotation(Quaternion q) { localRot = q.Normalized(); }
+void Transform::SetLocalScale(Vector3 s) { localScl = s; }
+
+Vector3 Transform::position() const {
+  return parentT ? parentT->TransformPoint(localPos) : localPos;
+}
+
+Vector3 Transform::TransformPoint(Vector3 local) const {
+  Vector3 p = rotation() * Vector3::Scale(lossyScale(), local);
+  return position() + p;
+}
+
+void Transform::SetPosition(Vector3 world) {
+  if (!parentT) {
+    localPos = world;
+    return;
+  }
+  Vector3 rel = parentT->rotation().Inverse() * (world - parentT->position());
+  Vector3 s = parentT->lossyScale();
+  localPos = {s.x != 0 ? rel.x / s.x : 0, s.y != 0 ? rel.y / s.y : 0, s.z != 0 ? rel.z / s.z : 0};
+}
+
+Quaternion Transform::rotation() const { return parentT ? parentT->rotation() * localRot : localRot; }
+
+void Transform::SetRotation(Quaternion world) {
+  localRot = (parentT ? parentT->rotation().Inverse() * world : world).Normalized();
+}
+
+Vector3 Transform::lossyScale() const {
+  return parentT ? Vector3::Scale(parentT->lossyScale(), localScl) : localScl;
+}
+
+void Transform::Rotate(Vector3 e) { localRot = (localRot * Quaternion::Euler(e)).Normalized(); }
+
+void Transform::Translate(Vector3 d) { SetPosition(position() + rotation() * d); }
+
+void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
+  if (newParent == parentT) return;
+  for (Transform* p = newParent; p; p = p->parentT)
+    if (p == this) return;  // would make a cycle
+  Vector3 worldPos = position();
+  Quaternion worldRot = rotation();
+  if (parentT) std::erase(parentT->kids, this);
+  parentT = newParent;
+  if (parentT) parentT->kids.push_back(this);
+  if (worldPositionStays) {
+    SetPosition(worldPos);
+    SetRotation(worldRot);
+  }
+}
+
+Transform* Transform::Find(std::string_view path) const {
+  const Transform* at = this;
+  while (!path.empty()) {
+    size_t slash = path.find('/');
+    std::string_view head = path.substr(0, slash);
+    const Transform* next = nullptr;
+    for (Transform* k : at->kids)
+      if (k->gameObject()->name() == head) {
+        next = k;
+        break;
+      }
+    if (!next) return nullptr;
+    at = next;
+    path = slash == std::string_view::npos ? std::string_view{} : path.substr(slash + 1);
+  }
+  return const_cast<Transform*>(at);
+}
+
+}  // namespace engine
