@@ -1,0 +1,3 @@
+#include "game/register_components.h"
+
+void game::RegisterAllComponents() {}

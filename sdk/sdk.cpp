@@ -1,0 +1,1 @@
+// The sdk library is made of its folders' object libraries.
