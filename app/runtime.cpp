@@ -1,0 +1,156 @@
+#include "app/runtime.h"
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iostream>
+
+#include "app/scene_dump.h"
+#include "app/systems.h"
+#include "engine/core/engine.h"
+#include "engine/core/log.h"
+#include "engine/core/persistent_store.h"
+#include "engine/core/settings.h"
+#include "game/register_components.h"
+
+namespace app {
+
+namespace {
+
+constexpr float kHeadlessFrame = 1.0f / 60.0f;
+constexpr float kLongestLiveFrame = 0.1f;  // a stalled window must not make the world jump
+
+std::filesystem::path BuiltInAssets() {
+  if (const char* env = std::getenv("TRAPSTAGE_ASSETS")) return env;
+  return TRAPSTAGE_ASSETS_DIR;
+}
+
+void LoadSettings(const CommandLine& cl) {
+  engine::Settings& settings = engine::Settings::Current();
+  settings.LoadFile(BuiltInAssets() / "settings.json", false);
+  settings.LoadFile(engine::Settings::UserFile(), false);
+  for (auto& [key, value] : cl.settings)
+    if (!settings.ApplyOverride(key + "=" + value)) throw UsageError("--set " + key + ": value not accepted");
+  if (cl.headless) settings.Set("headless", true);
+}
+
+int DumpStore(engine::PersistentStore& store) {
+  for (const engine::StoreEntry& e : store.Entries()) {
+    if (e.type == engine::StoreValueType::Int)
+      std::printf("%s int %d\n", e.key.c_str(), e.intValue);
+    else
+      std::printf("%s text %s\n", e.key.c_str(), e.textValue.c_str());
+  }
+  return 0;
+}
+
+/// Scenes seen during the run, for the headless report.
+class SceneTrail {
+ public:
+  void Note(const std::string& scene) {
+    if (scenes.empty() || scenes.back() != scene) scenes.push_back(scene);
+  }
+  std::string Text() const {
+    std::string out;
+    for (auto& s : scenes) out += (out.empty() ? "" : " -> ") + s;
+    return out;
+  }
+
+ private:
+  std::vector<std::string> scenes;
+};
+
+}  // namespace
+
+int Run(const CommandLine& cl) {
+  if (!cl.logFile.empty() && !engine::Log::OpenFile(cl.logFile)) {
+    std::fprintf(stderr, "trapstage: cannot open log file '%s'\n", cl.logFile.c_str());
+    return 2;
+  }
+  try {
+    LoadSettings(cl);
+  } catch (const UsageError& e) {
+    std::fprintf(stderr, "trapstage: %s\n", e.what());
+    return 2;
+  }
+
+  std::filesystem::path dataDir = cl.dataDir.empty() ? engine::PersistentStore::DefaultDataDir()
+                                                      : std::filesystem::path(cl.dataDir);
+  engine::Settings::Current().Set("data_dir", dataDir.string());
+  engine::PersistentStore store;
+  if (!store.Open(dataDir / "saves.db")) {
+    std::fprintf(stderr, "trapstage: cannot open the save file in '%s'\n", dataDir.string().c_str());
+    return 2;
+  }
+  if (cl.dumpStore) return DumpStore(store);
+  engine::PlayerPrefs::Bind(&store);
+
+  engine::EngineOptions options;
+  options.assetRoots = cl.assetRoots;
+  options.assetRoots.push_back(BuiltInAssets().string());
+  options.randomSeed = static_cast<uint64_t>(engine::Settings::Current().GetDouble("random_seed", 1));
+  int status = 0;
+  {
+    engine::Engine engine(options);
+    game::RegisterAllComponents();
+    std::unique_ptr<Systems> systems;
+    try {
+      systems = std::make_unique<Systems>(engine, cl);
+    } catch (const UsageError& e) {
+      std::fprintf(stderr, "trapstage: %s\n", e.what());
+      engine::PlayerPrefs::Bind(nullptr);
+      return 2;
+    }
+
+    std::string first = cl.scene.empty() ? engine.Assets().Project().firstScene : cl.scene;
+    if (first.empty() || !engine.Assets().HasScene(first)) {
+      std::fprintf(stderr, "trapstage: unknown scene '%s'\n", first.c_str());
+      engine::PlayerPrefs::Bind(nullptr);
+      return 2;
+    }
+    if (!engine.Boot(first)) {
+      std::fprintf(stderr, "trapstage: the scene '%s' failed to load (see the log)\n", first.c_str());
+      engine::PlayerPrefs::Bind(nullptr);
+      return 2;
+    }
+
+    SceneTrail trail;
+    trail.Note(engine.ActiveSceneName());
+    bool paced = systems->Windowed() && !cl.dt;
+    auto last = std::chrono::steady_clock::now();
+    long frames = 0;
+    while (!engine.QuitRequested()) {
+      if (cl.frames && frames >= *cl.frames) break;
+      if (cl.seconds && engine.GameTime() + 1e-9 >= *cl.seconds) break;
+      float dt = cl.dt.value_or(kHeadlessFrame);
+      if (paced) {
+        auto now = std::chrono::steady_clock::now();
+        dt = std::min(std::chrono::duration<float>(now - last).count(), kLongestLiveFrame);
+        if (frames == 0) dt = kHeadlessFrame;
+        last = now;
+      }
+      engine.Frame(dt);
+      ++frames;
+      trail.Note(engine.ActiveSceneName());
+    }
+
+    if (!cl.screenshotFile.empty() && !systems->SaveScreenshot(cl.screenshotFile)) status = 1;
+    if (!cl.dumpSceneFile.empty()) {
+      std::ofstream out(cl.dumpSceneFile);
+      out << DumpScene(engine).dump(1) << '\n';
+      if (!out) {
+        engine::Log::Error("Cannot write the scene dump to " + cl.dumpSceneFile);
+        status = 1;
+      }
+    }
+    if (cl.headless)
+      std::printf("trapstage: ran %ld frames, %.2f s of game time; scenes: %s\n", frames, engine.GameTime(),
+                  trail.Text().c_str());
+  }
+  store.Save();
+  engine::PlayerPrefs::Bind(nullptr);
+  return status;
+}
+
+}  // namespace app

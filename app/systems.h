@@ -1,0 +1,35 @@
+#pragma once
+// The engine layers the executable runs with, and the backends it picks for them.
+
+#include <memory>
+#include <string>
+
+#include "app/command_line.h"
+
+namespace engine {
+class Engine;
+}
+
+namespace app {
+
+/// Input, physics, UI events, rendering and audio joined to one engine, in frame order.
+/// Headless runs draw offscreen and play silently; a scripted input file replaces live input.
+class Systems {
+ public:
+  /// Throws UsageError when the input script cannot be read or parsed.
+  Systems(engine::Engine& engine, const CommandLine& commandLine);
+  ~Systems();
+  Systems(const Systems&) = delete;
+  Systems& operator=(const Systems&) = delete;
+
+  /// Writes a PNG of the last drawn frame; false (with an error line) on failure.
+  bool SaveScreenshot(const std::string& path);
+  /// True when frames are paced by a real window (vsync) rather than run flat out.
+  bool Windowed() const;
+
+ private:
+  struct Parts;
+  std::unique_ptr<Parts> parts;
+};
+
+}  // namespace app
