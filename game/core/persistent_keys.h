@@ -1,0 +1,19 @@
+#pragma once
+
+namespace game {
+
+/// Keys of the saved state in the persistent store. Every writer saves the store at once.
+struct PersistentKeys {
+    /// Integer life counter; created with 50 by a stage's controller when missing; may go below 0.
+    static constexpr const char* Lives = "Lives";
+    /// Integer, the next stage to play; readers take 1 when missing.
+    static constexpr const char* SavedStage = "SavedStage";
+    /// Text, the packed date of the last daily free lives claim; "0" when never claimed.
+    static constexpr const char* LastClaimTime = "LastClaimTime";
+    /// Integer, 1 once the user rated or declined the rating prompt for good.
+    static constexpr const char* UserHasRated_Bazaar = "UserHasRated_Bazaar";
+    /// Text, the UTC day ("yyyyMMdd") of the last counted start; empty when never counted.
+    static constexpr const char* last_open_day = "last_open_day";
+};
+
+}  // namespace game
