@@ -1,0 +1,138 @@
+#include "tests/support/game_harness.h"
+
+#include <atomic>
+#include <unistd.h>
+
+#include "engine/audio/audio.h"
+#include "engine/core/settings.h"
+#include "engine/physics/physics.h"
+#include "engine/platform/player_prefs.h"
+#include "engine/ui/ui.h"
+#include "game/register_components.h"
+
+namespace game::test {
+
+void ProgrammaticInput::Poll(engine::InputSystem& input) {
+  for (Pending& p : pending) {
+    if (!p.isKey)
+      input.AddPointerEvent(p.pointer);
+    else if (p.down)
+      input.PressKey(p.key);
+    else
+      input.ReleaseKey(p.key);
+  }
+  pending.clear();
+}
+
+void ProgrammaticInput::QueueKeyDown(engine::KeyCode key) { pending.push_back({true, true, key, {}}); }
+
+void ProgrammaticInput::QueueKeyUp(engine::KeyCode key) { pending.push_back({true, false, key, {}}); }
+
+void ProgrammaticInput::QueuePointer(engine::PointerEvent::Kind kind, const std::string& objectName,
+                                     int pointerId) {
+  engine::PointerEvent e;
+  e.kind = kind;
+  e.pointerId = pointerId;
+  e.targetObject = objectName;
+  pending.push_back({false, false, engine::KeyCode::None, e});
+}
+
+struct GameHarness::Systems {
+  explicit Systems(engine::Engine& e, std::unique_ptr<engine::InputBackend> backend)
+      : physics(e), input(e, std::move(backend)), events(e), audio(e, std::make_unique<engine::SilentAudio>()) {}
+  engine::PhysicsSystem physics;
+  engine::InputSystem input;
+  engine::EventSystem events;
+  engine::AudioSystem audio;
+};
+
+namespace {
+
+std::filesystem::path FreshTempDir() {
+  static std::atomic<int> counter{0};
+  auto dir = std::filesystem::temp_directory_path() /
+             ("trapstage-test-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
+  std::filesystem::remove_all(dir);
+  std::filesystem::create_directories(dir);
+  return dir;
+}
+
+}  // namespace
+
+GameHarness::GameHarness(HarnessOptions options) : dt(options.dt) {
+  engine::Log::SetStderr(false);
+  engine::Settings::Current().Clear();
+  engine::Settings::Current().Set("headless", true);
+  if (options.storeOnDisk) {
+    dataDir = FreshTempDir();
+    store.Open(dataDir / "saves.db");
+  }
+  engine::PlayerPrefs::Bind(&store);
+
+  engine::EngineOptions engineOptions;
+  engineOptions.assetRoots = options.extraAssetRoots;
+  engineOptions.assetRoots.push_back(std::string(TRAPSTAGE_TEST_DATA_DIR) + "/assets");
+  engineOptions.assetRoots.push_back(TRAPSTAGE_ASSETS_DIR);
+  engine = std::make_unique<engine::Engine>(engineOptions);
+  game::RegisterAllComponents();
+  auto backend = std::make_unique<ProgrammaticInput>();
+  input = backend.get();
+  systems = std::make_unique<Systems>(*engine, std::move(backend));
+}
+
+GameHarness::~GameHarness() {
+  systems.reset();
+  engine.reset();
+  engine::PlayerPrefs::Bind(nullptr);
+  store.Close();
+  if (!dataDir.empty()) {
+    std::error_code ignored;
+    std::filesystem::remove_all(dataDir, ignored);
+  }
+}
+
+bool GameHarness::Boot(const std::string& scene) { return engine->Boot(scene); }
+
+bool GameHarness::LoadScene(const std::string& scene) { return engine->LoadSceneNow(scene); }
+
+void GameHarness::Step(int frames) {
+  for (int i = 0; i < frames; ++i) engine->Frame(dt);
+}
+
+void GameHarness::StepSeconds(double seconds) {
+  double until = engine->GameTime() + seconds - 1e-9;
+  while (engine->GameTime() < until) engine->Frame(dt);
+}
+
+bool GameHarness::StepUntil(const std::function<bool()>& done, int maxFrames) {
+  for (int i = 0; i < maxFrames; ++i) {
+    if (done()) return true;
+    engine->Frame(dt);
+  }
+  return done();
+}
+
+void GameHarness::Click(const std::string& objectName, int pointerId) {
+  input->QueuePointer(engine::PointerEvent::Kind::Down, objectName, pointerId);
+  input->QueuePointer(engine::PointerEvent::Kind::Up, objectName, pointerId);
+  input->QueuePointer(engine::PointerEvent::Kind::Click, objectName, pointerId);
+  Step();
+}
+
+void GameHarness::PointerDown(const std::string& objectName, int pointerId) {
+  input->QueuePointer(engine::PointerEvent::Kind::Down, objectName, pointerId);
+  Step();
+}
+
+void GameHarness::PointerUp(const std::string& objectName, int pointerId) {
+  input->QueuePointer(engine::PointerEvent::Kind::Up, objectName, pointerId);
+  Step();
+}
+
+void GameHarness::KeyDown(engine::KeyCode key) { input->QueueKeyDown(key); }
+
+void GameHarness::KeyUp(engine::KeyCode key) { input->QueueKeyUp(key); }
+
+engine::GameObject* GameHarness::Find(const std::string& name) { return engine::GameObject::Find(name); }
+
+}  // namespace game::test
