@@ -1,0 +1,448 @@
+#include "engine/core/persistent_store.h"
+
+#include <fcntl.h>
+#include <pwd.h>
+#include <sqlite3.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <fstream>
+#include <limits>
+#include <memory>
+#include <system_error>
+
+#include "engine/core/log.h"
+
+namespace engine {
+
+namespace {
+
+constexpr int ApplicationId = 0x54525053;  // "TRPS"
+constexpr int SchemaVersion = 1;
+constexpr const char* CreateTable =
+    "CREATE TABLE prefs (key TEXT PRIMARY KEY NOT NULL, value ANY NOT NULL) STRICT, WITHOUT ROWID;";
+// A second copy of the game may hold the write lock for a moment.
+constexpr int BusyTimeoutMs = 5000;
+
+struct StatementDeleter {
+  void operator()(sqlite3_stmt* s) const { sqlite3_finalize(s); }
+};
+using Statement = std::unique_ptr<sqlite3_stmt, StatementDeleter>;
+
+Statement Prepare(sqlite3* db, const char* sql) {
+  sqlite3_stmt* s = nullptr;
+  if (sqlite3_prepare_v2(db, sql, -1, &s, nullptr) != SQLITE_OK) {
+    sqlite3_finalize(s);
+    return nullptr;
+  }
+  return Statement(s);
+}
+
+// Runs a query of one value (a pragma or a count); returns the SQLite result code.
+int QueryText(sqlite3* db, const char* sql, std::string& out) {
+  sqlite3_stmt* raw = nullptr;
+  int rc = sqlite3_prepare_v2(db, sql, -1, &raw, nullptr);
+  Statement s(raw);
+  if (rc != SQLITE_OK) return rc;
+  rc = sqlite3_step(s.get());
+  if (rc != SQLITE_ROW) return rc == SQLITE_DONE ? SQLITE_ERROR : rc;
+  auto text = reinterpret_cast<const char*>(sqlite3_column_text(s.get(), 0));
+  out = text ? text : "";
+  return SQLITE_OK;
+}
+
+int QueryInt(sqlite3* db, const char* sql, int64_t& out) {
+  std::string text;
+  int rc = QueryText(db, sql, text);
+  if (rc == SQLITE_OK) out = std::strtoll(text.c_str(), nullptr, 10);
+  return rc;
+}
+
+bool IsDamage(int rc) {
+  int primary = rc & 0xff;
+  return primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT || primary == SQLITE_FORMAT;
+}
+
+enum class FileState { Fresh, Ours, Damaged, Unreadable };
+
+// Judges an existing file without changing it. SQLite only ever reads it here, through a
+// read-only connection: a writing one would replay or remove a journal lying next to a file that
+// is not ours, and that journal must go aside with the file.
+FileState Inspect(const std::filesystem::path& file, std::string& problem) {
+  std::error_code ec;
+  auto status = std::filesystem::status(file, ec);
+  if (status.type() == std::filesystem::file_type::not_found) return FileState::Fresh;
+  if (status.type() != std::filesystem::file_type::regular) {
+    problem = ec ? ec.message() : "not a regular file";
+    return FileState::Unreadable;
+  }
+  std::ifstream in(file, std::ios::binary);
+  if (!in) {
+    problem = std::strerror(errno);
+    return FileState::Unreadable;
+  }
+  char header[16] = {};
+  in.read(header, sizeof header);
+  if (in.gcount() == 0) {
+    // An empty file is a store that was never written, unless a journal holds its content.
+    if (std::filesystem::file_size(file.string() + "-wal", ec) > 0 && !ec) {
+      problem = "empty file with a journal";
+      return FileState::Damaged;
+    }
+    return FileState::Fresh;
+  }
+  if (in.gcount() < static_cast<std::streamsize>(sizeof header) ||
+      std::memcmp(header, "SQLite format 3", sizeof header) != 0) {
+    problem = "not an SQLite file";
+    return FileState::Damaged;
+  }
+
+  sqlite3* db = nullptr;
+  int rc = sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
+  std::unique_ptr<sqlite3, int (*)(sqlite3*)> closer(db, sqlite3_close_v2);
+  if (rc != SQLITE_OK) {
+    problem = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
+    return FileState::Unreadable;
+  }
+  sqlite3_busy_timeout(db, BusyTimeoutMs);
+  int64_t objects = 0;
+  int64_t appId = 0;
+  int64_t version = 0;
+  rc = QueryInt(db, "SELECT count(*) FROM sqlite_master", objects);
+  if (rc == SQLITE_OK) rc = QueryInt(db, "PRAGMA application_id", appId);
+  if (rc == SQLITE_OK) rc = QueryInt(db, "PRAGMA user_version", version);
+  if (rc != SQLITE_OK) {
+    problem = sqlite3_errmsg(db);
+    return IsDamage(rc) ? FileState::Damaged : FileState::Unreadable;
+  }
+  if (objects == 0 && appId == 0 && version == 0) return FileState::Fresh;
+  if (appId != ApplicationId) {
+    problem = "not a save file of this game";
+    return FileState::Damaged;
+  }
+  if (version != SchemaVersion) {
+    problem = "unknown save format " + std::to_string(version);
+    return FileState::Damaged;
+  }
+  if (!Prepare(db, "SELECT key, value FROM prefs")) {
+    problem = std::string("no prefs table: ") + sqlite3_errmsg(db);
+    return FileState::Damaged;
+  }
+  std::string verdict;
+  rc = QueryText(db, "PRAGMA quick_check", verdict);
+  if (rc != SQLITE_OK) {
+    problem = sqlite3_errmsg(db);
+    return IsDamage(rc) ? FileState::Damaged : FileState::Unreadable;
+  }
+  if (verdict != "ok") {
+    problem = verdict;
+    return FileState::Damaged;
+  }
+  return FileState::Ours;
+}
+
+std::string Quoted(const std::filesystem::path& p) { return "\"" + p.string() + "\""; }
+
+// Renames without ever replacing an existing file.
+bool RenameNoReplace(const std::filesystem::path& from, const std::filesystem::path& to) {
+  if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;
+  if (errno != EINVAL) return false;
+  // The file system cannot refuse a replacement itself; a hard link can (EEXIST).
+  if (link(from.c_str(), to.c_str()) != 0) return false;
+  return unlink(from.c_str()) == 0;
+}
+
+std::string AsideStamp() {
+  std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  char text[32];
+  std::strftime(text, sizeof text, "%Y%m%d-%H%M%S", &local);
+  return text;
+}
+
+// Moves the damaged file and its journal companions to a fresh name; returns that name, or
+// an empty path when the main file could not be moved.
+std::filesystem::path MoveAside(const std::filesystem::path& path) {
+  std::string base = path.string() + ".corrupt-" + AsideStamp();
+  for (int n = 1; n < 1000; ++n) {
+    std::filesystem::path aside = n == 1 ? base : base + "-" + std::to_string(n);
+    if (!RenameNoReplace(path, aside)) {
+      if (errno == EEXIST) continue;
+      return {};
+    }
+    // A journal left next to a fresh file would be replayed into it, so it goes along too.
+    for (const char* suffix : {"-wal", "-journal", "-shm"}) {
+      std::error_code ec;
+      std::filesystem::path from = path.string() + suffix;
+      if (!std::filesystem::exists(from, ec)) continue;
+      std::filesystem::path to = aside.string() + suffix;
+      if (!RenameNoReplace(from, to)) {
+        Log::Error("Could not move " + Quoted(from) + " to " + Quoted(to) + ": " +
+                   std::strerror(errno));
+      }
+    }
+    return aside;
+  }
+  return {};
+}
+
+}  // namespace
+
+PersistentStore::PersistentStore() = default;
+
+PersistentStore::~PersistentStore() { CloseFile(); }
+
+std::filesystem::path PersistentStore::DefaultDataDir() {
+  const char* xdg = std::getenv("XDG_DATA_HOME");
+  if (xdg && xdg[0] == '/') return std::filesystem::path(xdg) / "trapstage";
+  const char* home = std::getenv("HOME");
+  std::string homeDir = home && home[0] ? home : "";
+  if (homeDir.empty()) {
+    passwd entry{};
+    passwd* found = nullptr;
+    char buffer[4096];
+    if (getpwuid_r(getuid(), &entry, buffer, sizeof buffer, &found) == 0 && found) {
+      homeDir = found->pw_dir;
+    }
+  }
+  return std::filesystem::path(homeDir) / ".local" / "share" / "trapstage";
+}
+
+bool PersistentStore::Open(const std::filesystem::path& file) {
+  std::lock_guard lock(mutex);
+  CloseFile();
+  values.clear();
+  pending.clear();
+  path.clear();
+
+  std::error_code ec;
+  if (file.has_parent_path()) std::filesystem::create_directories(file.parent_path(), ec);
+  if (ec) {
+    Log::Error("Cannot create the data directory " + Quoted(file.parent_path()) + ": " +
+               ec.message() + "; progress will not be saved");
+    return false;
+  }
+
+  path = file;
+  std::string problem;
+  bool damaged = false;
+  if (!OpenFile(file, problem, damaged)) {
+    if (!damaged) {
+      Log::Error("Cannot open save file " + Quoted(file) + ": " + problem +
+                 "; progress will not be saved");
+      path.clear();
+      return false;
+    }
+    std::filesystem::path aside = MoveAside(file);
+    if (aside.empty()) {
+      Log::Error("Save file " + Quoted(file) + " is damaged (" + problem +
+                 ") and could not be moved aside: " + std::strerror(errno) +
+                 "; progress will not be saved");
+      path.clear();
+      return false;
+    }
+    Log::Error("Save file " + Quoted(file) + " is damaged (" + problem + "); moved it to " +
+               Quoted(aside) + " and starting from defaults");
+    if (!OpenFile(file, problem, damaged)) {
+      Log::Error("Cannot create save file " + Quoted(file) + ": " + problem +
+                 "; progress will not be saved");
+      path.clear();
+      return false;
+    }
+  }
+  return true;
+}
+
+bool PersistentStore::OpenFile(const std::filesystem::path& file, std::string& problem,
+                               bool& damaged) {
+  FileState state = Inspect(file, problem);
+  damaged = state == FileState::Damaged;
+  if (damaged || state == FileState::Unreadable) return false;
+
+  int rc = sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+  if (rc != SQLITE_OK) {
+    problem = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
+    CloseFile();
+    return false;
+  }
+  sqlite3_busy_timeout(db, BusyTimeoutMs);
+  auto fail = [&] {
+    problem = sqlite3_errmsg(db);
+    Execute("ROLLBACK");
+    CloseFile();
+    return false;
+  };
+
+  // WAL with a synced commit: a finished Save survives even a power cut, and an interrupted one
+  // leaves the previous state.
+  std::string journal;
+  if (QueryText(db, "PRAGMA journal_mode = WAL", journal) != SQLITE_OK || journal != "wal" ||
+      !Execute("PRAGMA synchronous = FULL")) {
+    return fail();
+  }
+  if (state == FileState::Fresh) {
+    std::string schema = std::string(CreateTable) +
+                         "PRAGMA application_id = " + std::to_string(ApplicationId) + ";" +
+                         "PRAGMA user_version = " + std::to_string(SchemaVersion) + ";";
+    if (!Execute("BEGIN IMMEDIATE") || !Execute(schema.c_str()) || !Execute("COMMIT")) return fail();
+  }
+  if (!LoadValues()) return fail();
+  return true;
+}
+
+bool PersistentStore::LoadValues() {
+  Statement s = Prepare(db, "SELECT key, value FROM prefs");
+  if (!s) return false;
+  int rc;
+  while ((rc = sqlite3_step(s.get())) == SQLITE_ROW) {
+    std::string key = reinterpret_cast<const char*>(sqlite3_column_text(s.get(), 0));
+    int type = sqlite3_column_type(s.get(), 1);
+    if (type == SQLITE_INTEGER) {
+      int64_t v = sqlite3_column_int64(s.get(), 1);
+      if (v >= std::numeric_limits<int>::min() && v <= std::numeric_limits<int>::max()) {
+        values.insert_or_assign(key, static_cast<int>(v));
+        continue;
+      }
+    } else if (type == SQLITE_TEXT) {
+      auto text = reinterpret_cast<const char*>(sqlite3_column_text(s.get(), 1));
+      values.insert_or_assign(key, std::string(text, sqlite3_column_bytes(s.get(), 1)));
+      continue;
+    }
+    Log::Warning("Save file " + Quoted(path) + ": key \"" + key +
+                 "\" holds a value that is neither a 32-bit integer nor text; ignored");
+  }
+  return rc == SQLITE_DONE;
+}
+
+void PersistentStore::Close() {
+  std::lock_guard lock(mutex);
+  CloseFile();
+  values.clear();
+  pending.clear();
+  path.clear();
+}
+
+void PersistentStore::CloseFile() {
+  if (!db) return;
+  sqlite3_close_v2(db);
+  db = nullptr;
+}
+
+std::filesystem::path PersistentStore::Path() const {
+  std::lock_guard lock(mutex);
+  return path;
+}
+
+int PersistentStore::GetInt(std::string_view key, int defaultValue) const {
+  std::lock_guard lock(mutex);
+  auto it = values.find(key);
+  if (it == values.end()) return defaultValue;
+  const int* v = std::get_if<int>(&it->second);
+  return v ? *v : defaultValue;
+}
+
+std::string PersistentStore::GetString(std::string_view key, std::string_view defaultValue) const {
+  std::lock_guard lock(mutex);
+  auto it = values.find(key);
+  if (it == values.end()) return std::string(defaultValue);
+  const std::string* v = std::get_if<std::string>(&it->second);
+  return v ? *v : std::string(defaultValue);
+}
+
+void PersistentStore::SetInt(std::string_view key, int value) {
+  std::lock_guard lock(mutex);
+  values.insert_or_assign(std::string(key), value);
+  pending.insert_or_assign(std::string(key), Value(value));
+}
+
+void PersistentStore::SetString(std::string_view key, std::string_view value) {
+  std::lock_guard lock(mutex);
+  values.insert_or_assign(std::string(key), std::string(value));
+  pending.insert_or_assign(std::string(key), Value(std::string(value)));
+}
+
+bool PersistentStore::HasKey(std::string_view key) const {
+  std::lock_guard lock(mutex);
+  return values.find(key) != values.end();
+}
+
+void PersistentStore::DeleteKey(std::string_view key) {
+  std::lock_guard lock(mutex);
+  auto it = values.find(key);
+  if (it != values.end()) values.erase(it);
+  pending.insert_or_assign(std::string(key), std::nullopt);
+}
+
+bool PersistentStore::Save() {
+  std::lock_guard lock(mutex);
+  if (pending.empty()) return true;
+  if (!db) {
+    pending.clear();
+    return true;
+  }
+  if (!Execute("BEGIN IMMEDIATE") || !WritePending() || !Execute("COMMIT")) {
+    Log::Error("Saving to " + Quoted(path) + " failed: " + sqlite3_errmsg(db) +
+               "; the file keeps its previous state");
+    Execute("ROLLBACK");
+    return false;
+  }
+  pending.clear();
+  return true;
+}
+
+bool PersistentStore::WritePending() {
+  Statement upsert = Prepare(db, "INSERT OR REPLACE INTO prefs (key, value) VALUES (?1, ?2)");
+  Statement remove = Prepare(db, "DELETE FROM prefs WHERE key = ?1");
+  if (!upsert || !remove) return false;
+  int rows = 0;
+  for (const auto& [key, value] : pending) {
+    sqlite3_stmt* s = value ? upsert.get() : remove.get();
+    sqlite3_reset(s);
+    sqlite3_bind_text(s, 1, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
+    if (value) {
+      if (const int* i = std::get_if<int>(&*value)) {
+        sqlite3_bind_int(s, 2, *i);
+      } else {
+        const std::string& text = std::get<std::string>(*value);
+        sqlite3_bind_text(s, 2, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
+      }
+    }
+    if (sqlite3_step(s) != SQLITE_DONE) return false;
+    ++rows;
+    if (rowWrittenHook) rowWrittenHook(rows);
+  }
+  return true;
+}
+
+bool PersistentStore::Execute(const char* sql) {
+  return sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
+}
+
+std::vector<StoreEntry> PersistentStore::Entries() const {
+  std::lock_guard lock(mutex);
+  std::vector<StoreEntry> entries;
+  entries.reserve(values.size());
+  for (const auto& [key, value] : values) {
+    StoreEntry e{key, StoreValueType::Int, 0, {}};
+    if (const int* i = std::get_if<int>(&value)) {
+      e.intValue = *i;
+    } else {
+      e.type = StoreValueType::Text;
+      e.textValue = std::get<std::string>(value);
+    }
+    entries.push_back(std::move(e));
+  }
+  return entries;
+}
+
+void PersistentStore::SetRowWrittenHookForTesting(std::function<void(int rowsWritten)> hook) {
+  std::lock_guard lock(mutex);
+  rowWrittenHook = std::move(hook);
+}
+
+}  // namespace engine
