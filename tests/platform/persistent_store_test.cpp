@@ -185,6 +185,8 @@ struct DamagedCase {
   void (*make)(const std::filesystem::path& file);
 };
 
+void PrintTo(const DamagedCase& c, std::ostream* os) { *os << c.name; }
+
 void RunSql(const std::filesystem::path& file, const char* sql) {
   sqlite3* db = nullptr;
   ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
@@ -303,6 +305,8 @@ struct KillCase {
   int killAfterRow;  // 0: after the second Save has returned
   bool expectNew;
 };
+
+void PrintTo(const KillCase& c, std::ostream* os) { *os << c.name; }
 
 class StoreKillTest : public PersistentStoreTest, public ::testing::WithParamInterface<KillCase> {};
 
