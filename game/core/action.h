@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -9,9 +10,16 @@
 
 namespace game {
 
-/// Handle returned by Action::Add; pass it to Remove to detach that one handler.
+/// Handle returned by Add; pass it to Remove to detach that one handler. Tokens are unique
+/// across every list of the process, so a stale token never detaches another list's handler.
 /// Zero is never handed out, so a default-constructed token means "not attached".
 using ActionToken = std::uint64_t;
+
+/// The next process-wide token; thread-safe.
+inline ActionToken NextActionToken() {
+    static std::atomic<ActionToken> last{0};
+    return ++last;
+}
 
 /// A list of no-argument handlers, raised with Invoke in the order they were added.
 /// Handlers are told apart by the token Add returns, since std::function cannot be compared.
@@ -20,7 +28,7 @@ class Action {
 public:
     /// Appends a handler and returns its token. O(1) amortised.
     ActionToken Add(std::function<void()> handler) {
-        ActionToken token = ++lastToken;
+        ActionToken token = NextActionToken();
         handlers.push_back({token, std::move(handler)});
         return token;
     }
@@ -59,7 +67,6 @@ private:
         std::function<void()> handler;
     };
     std::vector<Entry> handlers;
-    ActionToken lastToken = 0;
 };
 
 /// The thread-safe variant for static callback lists: attaching and detaching replace the
@@ -71,7 +78,7 @@ public:
     ActionToken Add(std::function<void()> handler) {
         std::lock_guard lock(mutex);
         auto next = std::make_shared<std::vector<Entry>>(*entries);
-        ActionToken token = ++lastToken;
+        ActionToken token = NextActionToken();
         next->push_back({token, std::make_shared<std::function<void()>>(std::move(handler))});
         entries = std::move(next);
         return token;
@@ -125,7 +132,6 @@ private:
     };
     mutable std::mutex mutex;
     std::shared_ptr<const std::vector<Entry>> entries = std::make_shared<std::vector<Entry>>();
-    ActionToken lastToken = 0;
 };
 
 }  // namespace game
