@@ -12,6 +12,7 @@
 #include "engine/core/log.h"
 #include "engine/core/persistent_store.h"
 #include "engine/core/settings.h"
+#include "engine/platform/player_prefs.h"
 #include "game/register_components.h"
 
 namespace app {
