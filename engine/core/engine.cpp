@@ -55,15 +55,21 @@ Engine::Engine(EngineOptions opts) : options(std::move(opts)), rng(options.rando
 }
 
 Engine::~Engine() {
-  // Everything goes, persistent objects included, with their OnDisable/OnDestroy.
-  for (auto& o : objects) o->destroyMarked = true;
-  std::vector<GameObject*> all = Objects();
-  for (GameObject* o : all)
-    if (!o->ParentObject()) DestroyNow(o);
+  Shutdown();
+  current = previous;
+}
+
+void Engine::Shutdown() {
+  std::vector<GameObject*> roots;
+  for (auto& o : objects)
+    if (o && !o->ParentObject()) roots.push_back(o.get());
+  for (auto& o : objects)
+    if (o) o->destroyMarked = true;
+  for (GameObject* o : roots) DestroyNow(o);
   objects.clear();
   routines.clear();
   invocations.clear();
-  current = previous;
+  destroyQueue.clear();
 }
 
 Engine& Engine::Current() {

@@ -54,6 +54,9 @@ class Engine {
   /// Sends OnApplicationPause(paused) to every component of the active objects.
   void SetApplicationPaused(bool paused);
   void RequestQuit() { quitRequested = true; }
+  /// Destroys every object, persistent ones included, with their OnDisable/OnDestroy. Call it
+  /// before tearing down the systems the objects use; the destructor does it otherwise.
+  void Shutdown();
   bool QuitRequested() const { return quitRequested; }
 
   void AddSystem(EngineSystem* system);
