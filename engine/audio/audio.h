@@ -1,0 +1,164 @@
+#pragma once
+// Sound for the game: clips found in the asset roots, sources that play them, and the system that
+// keeps playback positions moving with the frames and hands playback to a device backend.
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/core/component.h"
+#include "engine/core/engine_system.h"
+
+namespace engine {
+
+class Engine;
+template <class T>
+class TypeBuilder;
+
+/// A sound file known by name and length. Loading reads only the file's headers; the device
+/// backend decodes it when it first plays.
+class AudioClip {
+ public:
+  AudioClip(std::string name, std::filesystem::path file, float lengthSeconds)
+      : clipName(std::move(name)), file(std::move(file)), seconds(lengthSeconds) {}
+
+  /// A clip for a WAV (PCM) or Ogg Vorbis file, named after the file's stem. Throws
+  /// std::runtime_error naming the file when it cannot be read or is neither format.
+  static std::shared_ptr<AudioClip> Load(const std::filesystem::path& file);
+
+  const std::string& name() const { return clipName; }
+  /// Duration in seconds.
+  float length() const { return seconds; }
+  const std::filesystem::path& path() const { return file; }
+
+ private:
+  std::string clipName;
+  std::filesystem::path file;
+  float seconds;
+};
+
+/// Clips by path relative to the asset roots of the current engine (Engine::Current().Assets()).
+struct Resources {
+  /// Every .ogg and .wav clip directly in `folder` of any root, sorted by name; for one name, the
+  /// first root wins. Unreadable files are skipped with an error line. Reads headers each call.
+  static std::vector<std::shared_ptr<AudioClip>> LoadAllAudio(const std::string& folder);
+  /// The clip at `path` ("Sounds/game_main"; ".ogg" or ".wav" may be given or is tried in that
+  /// order in each root); null when there is none, or with an error line when it is unreadable.
+  static std::shared_ptr<AudioClip> LoadAudio(const std::string& path);
+};
+
+class AudioSource;
+class AudioSystem;
+
+/// The device side of playback. Sources keep their own position; a backend only makes the sound.
+class AudioBackend {
+ public:
+  virtual ~AudioBackend() = default;
+  /// Starts, or restarts, the source's clip at its time, volume and loop setting.
+  virtual void Play(const AudioSource& source) = 0;
+  virtual void Stop(const AudioSource& source) = 0;
+  /// The playing source's time was set.
+  virtual void Seek(const AudioSource& source) = 0;
+  /// The playing source's volume changed.
+  virtual void SetVolume(const AudioSource& source) = 0;
+};
+
+/// Headless backend: no device and no sound; positions still move with the frames.
+class SilentAudio : public AudioBackend {
+ public:
+  void Play(const AudioSource& source) override;
+  void Stop(const AudioSource& source) override;
+  void Seek(const AudioSource& source) override;
+  void SetVolume(const AudioSource& source) override;
+};
+
+/// SDL2_mixer backend on the default output device, streaming each clip as music: one source is
+/// audible at a time (the one that started last; others keep their position silently).
+/// Null, with a warning line, when no device can be opened.
+std::unique_ptr<AudioBackend> OpenSdlAudio();
+
+/// Plays one clip. The position advances by each frame's duration while playing; at the end of
+/// the clip it wraps when looping, otherwise playback stops and the position returns to 0.
+/// Designer fields: "volume", "loop", "playOnAwake".
+class AudioSource : public Behaviour {
+ public:
+  std::shared_ptr<AudioClip> clip() const { return clipRef; }
+  /// Changing the clip stops playback and rewinds.
+  void SetClip(std::shared_ptr<AudioClip> clip);
+
+  /// Playback position in seconds.
+  float time() const { return position; }
+  /// Negative positions become 0; positions past the end wrap into the clip.
+  void SetTime(float seconds);
+
+  float volume() const { return volumeLevel; }
+  /// Clamped to 0..1.
+  void SetVolume(float value);
+  bool loop() const { return looping; }
+  void SetLoop(bool value);
+  /// Starts playing whenever the source becomes enabled and active.
+  bool playOnAwake() const { return playOnAwakeFlag; }
+  void SetPlayOnAwake(bool value) { playOnAwakeFlag = value; }
+
+  /// Plays the clip from the current position. Without a clip or an audio system it does
+  /// nothing; an inactive or disabled source logs a warning instead.
+  void Play();
+  /// Stops and rewinds to 0.
+  void Stop();
+  bool isPlaying() const { return playing; }
+
+  /// Moves the position by `dt` seconds; called by the AudioSystem each frame while playing.
+  void Advance(float dt);
+
+  void OnEnable() override;
+  void OnDisable() override;
+  void OnDestroy() override;
+  /// Adds clip, time, volume, loop and playing.
+  void DumpState(nlohmann::json& out) const override;
+
+  static void Describe(TypeBuilder<AudioSource>& b);
+
+ private:
+  friend class AudioSystem;
+  void Halt();
+
+  std::shared_ptr<AudioClip> clipRef;
+  float position = 0;
+  float volumeLevel = 1;
+  bool looping = false;
+  bool playOnAwakeFlag = true;
+  bool playing = false;
+  AudioSystem* system = nullptr;  // set while playing
+};
+
+/// Joins the engine's frame on construction: at EndFrame every playing source advances by the
+/// frame's duration. The newest AudioSystem is the one sources play through.
+class AudioSystem : public EngineSystem {
+ public:
+  AudioSystem(Engine& engine, std::unique_ptr<AudioBackend> backend);
+  ~AudioSystem() override;
+  AudioSystem(const AudioSystem&) = delete;
+  AudioSystem& operator=(const AudioSystem&) = delete;
+
+  void EndFrame() override;
+
+  AudioBackend& Backend() { return *backend; }
+  /// The system sources play through, or null.
+  static AudioSystem* Current();
+
+ private:
+  friend class AudioSource;
+  void Track(AudioSource* source);
+  void Untrack(AudioSource* source);
+
+  Engine& engine;
+  std::unique_ptr<AudioBackend> backend;
+  std::vector<AudioSource*> playing;
+  AudioSystem* previous = nullptr;
+};
+
+/// Registers AudioSource.
+void RegisterAudioComponents();
+
+}  // namespace engine
