@@ -1,0 +1,328 @@
+#pragma once
+// Drawing the world: cameras, sprite and line renderers, animator flags, the screen, and the
+// system that draws every frame into a window (a real SDL window or an offscreen surface).
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/core/component.h"
+#include "engine/core/component_registry.h"
+#include "engine/core/engine_system.h"
+#include "engine/core/field_codec.h"
+#include "engine/core/math.h"
+
+struct SDL_Renderer;
+struct SDL_Surface;
+struct SDL_Texture;
+struct SDL_Window;
+
+namespace engine {
+
+class Engine;
+class Painter;
+
+/// What a camera shows, in window pixels: origin at the top-left corner, y growing downwards.
+struct CameraView {
+  Vector2 center;              // world point at the middle of the window
+  float pixelsPerUnit = 72;    // window height / (2 * orthographic size)
+  int width = 1280;
+  int height = 720;
+  Vector2 ToScreen(Vector2 world) const {
+    return {width * 0.5f + (world.x - center.x) * pixelsPerUnit, height * 0.5f - (world.y - center.y) * pixelsPerUnit};
+  }
+};
+
+/// Orthographic 2D camera; it looks at the XY plane from its transform's position.
+class Camera : public Behaviour {
+ public:
+  /// Half the height of the view in world units (default 5).
+  float orthographicSize() const { return size; }
+  void SetOrthographicSize(float value) { size = value; }
+  /// Fills the window before the world is drawn.
+  Color backgroundColor{0.19f, 0.30f, 0.47f, 1};
+
+  /// The first active camera on an object tagged "MainCamera", else the first active camera, else
+  /// nullptr. Scans the live objects (linear in their number).
+  static Camera* main();
+  /// Window pixels of a world point (y down); z is the point's depth in front of the camera.
+  Vector3 WorldToScreen(Vector3 world) const;
+  /// This camera's view over a window of the given size.
+  CameraView View(int windowWidth, int windowHeight) const;
+
+  static void Describe(TypeBuilder<Camera>& b);
+
+ private:
+  float size = 5;
+};
+
+enum class SpriteShape { Rectangle, Triangle, Circle };
+
+/// A sprite by name. Sprites are drawn as coloured shapes, so the name is only carried along.
+struct Sprite {
+  std::string name;
+  bool operator==(const Sprite&) const = default;
+};
+
+template <>
+struct FieldCodec<Sprite> {
+  /// The sprite's name as a string, or null for none.
+  static void Read(const nlohmann::json& j, Sprite& out, LoadContext& ctx);
+  static nlohmann::json Write(const Sprite& s);
+};
+template <>
+struct FieldCodec<SpriteShape> {
+  /// "Rectangle", "Triangle" or "Circle".
+  static void Read(const nlohmann::json& j, SpriteShape& out, LoadContext& ctx);
+  static nlohmann::json Write(SpriteShape s);
+};
+
+/// Base of everything drawn in the world. Drawn when enabled and its object is active, in
+/// ascending sortingOrder, ties broken by creation order.
+class Renderer : public Behaviour {
+ public:
+  int sortingOrder = 0;
+  /// Draws into the frame; called by RenderSystem only.
+  virtual void Draw(Painter& painter, const CameraView& view) const = 0;
+};
+
+/// A coloured shape of `size` world units, centred on its object and following its full world
+/// transform (scale, rotation about Z, and the mirror of a half turn about Y).
+class SpriteRenderer : public Renderer {
+ public:
+  Color color() const { return tint; }
+  void SetColor(Color c) { tint = c; }
+  const Sprite& sprite() const { return image; }
+  void SetSprite(Sprite s) { image = std::move(s); }
+  /// The material's colour; multiplies `color`.
+  Color materialColor() const { return material; }
+  void SetMaterialColor(Color c) { material = c; }
+
+  Vector2 size{1, 1};
+  /// Triangle points up along the object's local Y (a spike).
+  SpriteShape shape = SpriteShape::Rectangle;
+
+  void Draw(Painter& painter, const CameraView& view) const override;
+  void DumpState(nlohmann::json& out) const override;
+  static void Describe(TypeBuilder<SpriteRenderer>& b);
+
+ private:
+  Color tint = Color::white();
+  Color material = Color::white();
+  Sprite image;
+};
+
+/// A thick polyline through world positions; width and colour blend from start to end along
+/// its length.
+class LineRenderer : public Renderer {
+ public:
+  int positionCount() const { return static_cast<int>(points.size()); }
+  /// Grows with copies of the last point (or the origin), or drops points from the end.
+  void SetPositionCount(int count);
+  /// Throws std::out_of_range for an index outside 0..positionCount()-1.
+  void SetPosition(int index, Vector3 position);
+  Vector3 GetPosition(int index) const;
+
+  float startWidth = 0.1f;
+  float endWidth = 0.1f;
+  Color startColor = Color::white();
+  Color endColor = Color::white();
+
+  void Draw(Painter& painter, const CameraView& view) const override;
+  static void Describe(TypeBuilder<LineRenderer>& b);
+
+ private:
+  std::vector<Vector3> points;
+};
+
+/// Named bool parameters of an object's animation. While "walk" is true the sprites of the
+/// object and its children bob up and down in stride.
+class Animator : public Behaviour {
+ public:
+  void SetBool(const std::string& name, bool value) { flags[name] = value; }
+  /// False for a parameter never set.
+  bool GetBool(const std::string& name) const;
+  /// Vertical stride offset in world units for a sprite `height` tall at game time `time`.
+  float StrideOffset(float height, double time) const;
+
+  void DumpState(nlohmann::json& out) const override;
+
+ private:
+  std::map<std::string, bool, std::less<>> flags;
+};
+
+enum class ScreenOrientation { Portrait, PortraitUpsideDown, LandscapeLeft, LandscapeRight, AutoRotation };
+
+/// The window as game code sees it. Orientation settings are stored and reported; a desktop
+/// window stays landscape whatever they say.
+struct Screen {
+  /// Size of the current RenderSystem's window in pixels; 1280x720 without one.
+  static int width();
+  static int height();
+  static void SetOrientation(ScreenOrientation value);
+  static ScreenOrientation orientation();
+  static bool autorotateToLandscapeLeft;
+  static bool autorotateToLandscapeRight;
+  static bool autorotateToPortrait;
+  static bool autorotateToPortraitUpsideDown;
+};
+
+/// Immediate drawing into the current frame in window pixels, plus a texture cache for things
+/// that are expensive to rebuild (rendered text). Owned by its window.
+class Painter {
+ public:
+  explicit Painter(SDL_Renderer* renderer);
+  ~Painter();
+  Painter(const Painter&) = delete;
+  Painter& operator=(const Painter&) = delete;
+
+  struct Vertex {
+    Vector2 position;
+    Color color;
+  };
+  /// Filled triangles, three vertices each.
+  void FillTriangles(const std::vector<Vertex>& vertices);
+  /// A filled convex polygon (fan from the first point) of one colour.
+  void FillConvex(const std::vector<Vector2>& points, Color color);
+  void FillRect(float x, float y, float width, float height, Color color);
+  /// Draws a texture stretched over the rectangle, tinted (multiplied) by `tint`.
+  void DrawTexture(SDL_Texture* texture, float x, float y, float width, float height, Color tint);
+
+  /// A cached texture with its size.
+  struct CachedTexture {
+    SDL_Texture* texture = nullptr;
+    int width = 0;
+    int height = 0;
+  };
+  /// The texture cached under `key`, made from the surface `make` returns when absent (the
+  /// surface is freed here; a null surface caches nothing). Textures not asked for during
+  /// `kEvictAfterFrames` frames are freed.
+  template <class Make>
+  CachedTexture Cached(const std::string& key, Make&& make) {
+    if (auto it = cache.find(key); it != cache.end()) {
+      it->second.lastUsed = frame;
+      return it->second.entry;
+    }
+    return Store(key, make());
+  }
+  /// Ends a frame: counts frames for the cache and frees textures unused for a while.
+  void FinishFrame();
+  std::size_t CachedCount() const { return cache.size(); }
+  SDL_Renderer* renderer() const { return sdl; }
+
+  static constexpr long kEvictAfterFrames = 120;
+
+ private:
+  struct Slot {
+    CachedTexture entry;
+    long lastUsed = 0;
+  };
+  CachedTexture Store(const std::string& key, SDL_Surface* surface);
+  SDL_Renderer* sdl;
+  std::unordered_map<std::string, Slot> cache;
+  long frame = 0;
+};
+
+/// Something a frame is drawn into. Both backends draw through one SDL_Renderer, so the same
+/// drawing code serves the screen and offscreen runs.
+class Window {
+ public:
+  virtual ~Window() = default;
+  /// Drawing size in pixels.
+  virtual int Width() const = 0;
+  virtual int Height() const = 0;
+  /// Starts a frame cleared to `background`.
+  virtual void BeginDraw(Color background) = 0;
+  /// Shows the finished frame.
+  virtual void Present() = 0;
+  /// Writes the last finished frame as a PNG; false (with an error line) on failure.
+  virtual bool SaveScreenshot(const std::string& pngPath) = 0;
+  Painter& painter() { return *paint; }
+
+ protected:
+  std::unique_ptr<Painter> paint;
+};
+
+/// A desktop window titled "trapstage", 1280x720, resizable, landscape, vsync. Initialises SDL
+/// video; throws std::runtime_error when no window or renderer can be made.
+class SdlWindow : public Window {
+ public:
+  SdlWindow();
+  ~SdlWindow() override;
+  int Width() const override;
+  int Height() const override;
+  void BeginDraw(Color background) override;
+  void Present() override;
+  bool SaveScreenshot(const std::string& pngPath) override;
+  SDL_Window* Handle() const { return window; }
+
+ private:
+  void FitTarget();
+  SDL_Window* window = nullptr;
+  SDL_Renderer* sdl = nullptr;
+  SDL_Texture* target = nullptr;  // the frame is drawn here, so the last one can be read back
+  int targetWidth = 0;
+  int targetHeight = 0;
+};
+
+/// A 1280x720 software surface; needs no video device. Throws std::runtime_error when SDL
+/// cannot make the surface or its renderer.
+class OffscreenWindow : public Window {
+ public:
+  OffscreenWindow(int width = 1280, int height = 720);
+  ~OffscreenWindow() override;
+  int Width() const override;
+  int Height() const override;
+  void BeginDraw(Color background) override;
+  void Present() override;
+  bool SaveScreenshot(const std::string& pngPath) override;
+  /// The pixel at (x, y) of the last frame as 0xRRGGBBAA.
+  uint32_t PixelRGBA(int x, int y) const;
+
+ private:
+  SDL_Surface* surface = nullptr;
+  SDL_Renderer* sdl = nullptr;
+};
+
+/// Something drawn over the world in screen space (the UI's canvases); drawn in ascending
+/// OverlayOrder, ties in creation order.
+class ScreenOverlay {
+ public:
+  virtual ~ScreenOverlay() = default;
+  virtual int OverlayOrder() const = 0;
+  /// Draws when the component carrying it is enabled and active.
+  virtual void DrawOverlay(Painter& painter) = 0;
+};
+
+/// Draws each frame at EndFrame: the main camera's background, the world's renderers, then the
+/// screen overlays; then presents. The newest RenderSystem is the one Screen reads; it joins
+/// the engine's frame on construction and leaves it on destruction.
+class RenderSystem : public EngineSystem {
+ public:
+  RenderSystem(Engine& engine, std::unique_ptr<Window> window);
+  ~RenderSystem() override;
+  RenderSystem(const RenderSystem&) = delete;
+  RenderSystem& operator=(const RenderSystem&) = delete;
+
+  void EndFrame() override;
+  /// Draws and presents one frame now (EndFrame does this).
+  void DrawFrame();
+  /// PNG of the last drawn frame.
+  bool SaveScreenshot(const std::string& pngPath);
+  Window& window() { return *target; }
+  static RenderSystem* Current();
+
+ private:
+  Engine& engine;
+  std::unique_ptr<Window> target;
+  RenderSystem* previous = nullptr;
+};
+
+/// Registers Camera, SpriteRenderer, LineRenderer and Animator with their designer fields.
+void RegisterRenderComponents();
+
+}  // namespace engine

@@ -1,0 +1,88 @@
+#include <SDL.h>
+#include <SDL_image.h>
+#include <stdexcept>
+
+#include "engine/core/log.h"
+#include "engine/render/render.h"
+
+namespace engine {
+
+namespace {
+Uint8 Channel(float v) { return static_cast<Uint8>(math::Clamp01(v) * 255.0f + 0.5f); }
+}  // namespace
+
+SdlWindow::SdlWindow() {
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
+    throw std::runtime_error(std::string("Cannot start SDL video: ") + SDL_GetError());
+  SDL_SetHint(SDL_HINT_ORIENTATIONS, "LandscapeLeft LandscapeRight");
+  window = SDL_CreateWindow("trapstage", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 1280, 720,
+                            SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+  if (window) {
+    sdl = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC | SDL_RENDERER_TARGETTEXTURE);
+    // Machines without a GPU driver still get a picture.
+    if (!sdl) sdl = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE | SDL_RENDERER_TARGETTEXTURE);
+  }
+  if (!window || !sdl) {
+    std::string why = SDL_GetError();
+    if (window) SDL_DestroyWindow(window);
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    throw std::runtime_error("Cannot open the game window: " + why);
+  }
+  paint = std::make_unique<Painter>(sdl);
+  FitTarget();
+}
+
+SdlWindow::~SdlWindow() {
+  paint.reset();  // its textures belong to the renderer
+  if (target) SDL_DestroyTexture(target);
+  SDL_DestroyRenderer(sdl);
+  SDL_DestroyWindow(window);
+  SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+int SdlWindow::Width() const { return targetWidth; }
+int SdlWindow::Height() const { return targetHeight; }
+
+void SdlWindow::FitTarget() {
+  int w = 0, h = 0;
+  SDL_GetRendererOutputSize(sdl, &w, &h);
+  if (target && w == targetWidth && h == targetHeight) return;
+  if (target) SDL_DestroyTexture(target);
+  target = SDL_CreateTexture(sdl, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, w, h);
+  if (!target) Log::Error(std::string("Cannot create the frame texture: ") + SDL_GetError());
+  targetWidth = w;
+  targetHeight = h;
+}
+
+void SdlWindow::BeginDraw(Color background) {
+  FitTarget();  // follows window resizes
+  SDL_SetRenderTarget(sdl, target);
+  SDL_SetRenderDrawColor(sdl, Channel(background.r), Channel(background.g), Channel(background.b), 255);
+  SDL_RenderClear(sdl);
+}
+
+void SdlWindow::Present() {
+  SDL_SetRenderTarget(sdl, nullptr);
+  if (target) SDL_RenderCopy(sdl, target, nullptr, nullptr);
+  SDL_RenderPresent(sdl);
+}
+
+bool SdlWindow::SaveScreenshot(const std::string& pngPath) {
+  if (!target) {
+    Log::Error("Cannot save the screenshot " + pngPath + ": no frame has been drawn");
+    return false;
+  }
+  SDL_Surface* shot = SDL_CreateRGBSurfaceWithFormat(0, targetWidth, targetHeight, 32, SDL_PIXELFORMAT_ARGB8888);
+  bool ok = shot != nullptr;
+  if (ok) {
+    SDL_SetRenderTarget(sdl, target);
+    ok = SDL_RenderReadPixels(sdl, nullptr, SDL_PIXELFORMAT_ARGB8888, shot->pixels, shot->pitch) == 0;
+    SDL_SetRenderTarget(sdl, nullptr);
+  }
+  if (ok) ok = IMG_SavePNG(shot, pngPath.c_str()) == 0;
+  if (!ok) Log::Error("Cannot save the screenshot " + pngPath + ": " + SDL_GetError());
+  if (shot) SDL_FreeSurface(shot);
+  return ok;
+}
+
+}  // namespace engine
