@@ -131,7 +131,8 @@ class ScriptedInput : public InputBackend {
   /// Parses script text; `sourceName` stands for FILE in error messages.
   static std::unique_ptr<ScriptedInput> FromText(std::string_view text, const std::string& sourceName);
 
-  /// Steps sorted by frame, stable in script order; `tap` appears as a Down and a later Up.
+  /// Steps sorted by frame, in script order within a frame; `tap` is a Down and an Up in the next
+  /// frame that comes before that frame's other steps (so `5 tap D` then `6 down D` leaves D held).
   const std::vector<Step>& Steps() const { return steps; }
   void Poll(InputSystem& input) override;
 

@@ -37,6 +37,13 @@ std::string_view NextWord(std::string_view& rest) {
   return word;
 }
 
+// A step with its place in the frame: the release of an earlier frame's tap goes first, the rest
+// keep script order.
+struct Ordered {
+  Step step;
+  bool tapRelease = false;
+};
+
 struct VerbName {
   std::string_view name;
   enum class Arg { Key, Name, None } arg;
@@ -65,7 +72,7 @@ class LineParser {
   }
 
   // Appends the steps of one non-empty line.
-  void Parse(std::string_view line, std::vector<Step>& out) const {
+  void Parse(std::string_view line, std::vector<Ordered>& out) const {
     std::string_view rest = line;
     std::string_view frameText = NextWord(rest);
     long frame = 0;
@@ -100,11 +107,13 @@ class LineParser {
     if (!rest.empty()) Fail("unexpected '" + std::string(rest) + "' after " + std::string(verbText));
 
     if (verbText == "tap") {
-      out.push_back(step);
+      out.push_back({step});
       step.verb = Verb::Up;
       step.frame = frame + 1;
+      out.push_back({std::move(step), true});
+      return;
     }
-    out.push_back(std::move(step));
+    out.push_back({std::move(step)});
   }
 
  private:
@@ -133,7 +142,7 @@ std::unique_ptr<ScriptedInput> ScriptedInput::FromFile(const std::string& path) 
 }
 
 std::unique_ptr<ScriptedInput> ScriptedInput::FromText(std::string_view text, const std::string& sourceName) {
-  std::vector<Step> steps;
+  std::vector<Ordered> ordered;
   int lineNumber = 0;
   while (!text.empty()) {
     std::size_t end = text.find('\n');
@@ -141,9 +150,14 @@ std::unique_ptr<ScriptedInput> ScriptedInput::FromText(std::string_view text, co
     text = end == std::string_view::npos ? std::string_view{} : text.substr(end + 1);
     ++lineNumber;
     line = Trim(StripComment(line));
-    if (!line.empty()) LineParser(sourceName, lineNumber).Parse(line, steps);
+    if (!line.empty()) LineParser(sourceName, lineNumber).Parse(line, ordered);
   }
-  std::stable_sort(steps.begin(), steps.end(), [](const Step& a, const Step& b) { return a.frame < b.frame; });
+  std::stable_sort(ordered.begin(), ordered.end(), [](const Ordered& a, const Ordered& b) {
+    return a.step.frame != b.step.frame ? a.step.frame < b.step.frame : a.tapRelease > b.tapRelease;
+  });
+  std::vector<Step> steps;
+  steps.reserve(ordered.size());
+  for (auto& o : ordered) steps.push_back(std::move(o.step));
   return std::unique_ptr<ScriptedInput>(new ScriptedInput(std::move(steps)));
 }
 

@@ -167,6 +167,20 @@ TEST_F(ScriptedRun, KeysChangeAtTheirFrames) {
   }
 }
 
+TEST_F(ScriptedRun, TapReleaseComesBeforeTheNextFramesPresses) {
+  Start("6 down D\n5 tap D\n");
+  Frame();
+  Frame();
+  Frame();
+  Frame();
+  Frame();
+  EXPECT_TRUE(Input::GetKeyDown(KeyCode::D));
+  Frame();
+  EXPECT_TRUE(Input::GetKey(KeyCode::D));
+  EXPECT_TRUE(Input::GetKeyUp(KeyCode::D));
+  EXPECT_TRUE(Input::GetKeyDown(KeyCode::D));
+}
+
 TEST_F(ScriptedRun, ClickIsDownUpClickOnOneFrame) {
   Start("2 click Play Button\n3 pointer-down Left\n4 pointer-up Left\n");
   Frame();
