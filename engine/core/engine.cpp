@@ -126,8 +126,9 @@ bool Engine::ReplaceScene(const std::string& name) {
 
 void Engine::UnloadSceneObjects() {
   std::vector<GameObject*> roots;
+  // The scene being loaded is already built but not yet registered: it must stay.
   for (auto& o : objects)
-    if (!o->persistent && !o->ParentObject()) roots.push_back(o.get());
+    if (o->registered && !o->persistent && !o->ParentObject()) roots.push_back(o.get());
   for (GameObject* o : roots) o->destroyMarked = true;
   for (GameObject* o : roots) DestroyNow(o);
   std::erase_if(objects, [](const std::unique_ptr<GameObject>& o) { return !o; });

@@ -1,0 +1,150 @@
+// Transform hierarchy and the rotation helpers.
+
+#include "engine/core/engine.h"
+#include "tests/core/core_fixture.h"
+
+namespace engine::test {
+namespace {
+
+constexpr float kEps = 1e-4f;
+
+void ExpectNear(Vector3 actual, Vector3 expected, float eps = kEps) {
+  EXPECT_NEAR(actual.x, expected.x, eps);
+  EXPECT_NEAR(actual.y, expected.y, eps);
+  EXPECT_NEAR(actual.z, expected.z, eps);
+}
+
+class TransformTest : public CoreTest {
+ protected:
+  Transform* Make(const std::string& name, Transform* parent = nullptr) {
+    Transform* t = GameObject::Create(name)->transform();
+    if (parent) t->SetParent(parent, false);
+    return t;
+  }
+};
+
+TEST_F(TransformTest, WorldValuesFollowTheParentChain) {
+  Transform* parent = Make("P");
+  parent->SetLocalPosition({10, 0, 0});
+  parent->SetLocalEulerAngles({0, 0, 90});
+  parent->SetLocalScale({2, 2, 1});
+  Transform* child = Make("C", parent);
+  child->SetLocalPosition({1, 0, 0});
+
+  ExpectNear(child->position(), {10, 2, 0});
+  EXPECT_NEAR(Quaternion::Angle(child->rotation(), Quaternion::Euler(0, 0, 90)), 0, 1e-3);
+
+  child->SetPosition({7, 3, 0});
+  ExpectNear(child->position(), {7, 3, 0});
+  ExpectNear(child->localPosition(), {1.5f, 1.5f, 0});
+
+  child->SetRotation(Quaternion::identity());
+  EXPECT_NEAR(Quaternion::Angle(child->localRotation(), Quaternion::Euler(0, 0, -90)), 0, 1e-3);
+}
+
+TEST_F(TransformTest, SetParentKeepsTheWorldPositionOnlyWhenAsked) {
+  Transform* parent = Make("P");
+  parent->SetLocalPosition({5, 5, 0});
+  Transform* stays = Make("S");
+  stays->SetLocalPosition({1, 1, 0});
+  stays->SetParent(parent, true);
+  ExpectNear(stays->position(), {1, 1, 0});
+  ExpectNear(stays->localPosition(), {-4, -4, 0});
+
+  Transform* moves = Make("M");
+  moves->SetLocalPosition({1, 1, 0});
+  moves->SetParent(parent, false);
+  ExpectNear(moves->position(), {6, 6, 0});
+  EXPECT_EQ(parent->childCount(), 2);
+  EXPECT_EQ(parent->Find("M"), moves);
+
+  parent->SetParent(moves);
+  EXPECT_EQ(parent->parent(), nullptr) << "a cycle is refused";
+}
+
+TEST_F(TransformTest, LossyScaleIsTheProductUpTheChain) {
+  Transform* a = Make("A");
+  a->SetLocalScale({2, 3, 1});
+  Transform* b = Make("B", a);
+  b->SetLocalScale({0.5f, 2, 1});
+  Transform* c = Make("C", b);
+  c->SetLocalScale({1, 0.5f, 4});
+  ExpectNear(c->lossyScale(), {1, 3, 4});
+}
+
+struct EulerCase {
+  Vector3 in;
+  Vector3 out;  // what eulerAngles reads back
+};
+
+class EulerTest : public ::testing::TestWithParam<EulerCase> {};
+
+TEST_P(EulerTest, RoundTripsThroughAQuaternion) {
+  const EulerCase& c = GetParam();
+  Quaternion q = Quaternion::Euler(c.in);
+  Vector3 back = q.eulerAngles();
+  ExpectNear(back, c.out, 1e-2f);
+  EXPECT_NEAR(Quaternion::Angle(Quaternion::Euler(back), q), 0, 1e-2);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Angles, EulerTest,
+    ::testing::Values(EulerCase{{0, 0, 0}, {0, 0, 0}}, EulerCase{{0, 180, 0}, {0, 180, 0}},
+                      EulerCase{{0, -180, 0}, {0, 180, 0}}, EulerCase{{0, 0, 90}, {0, 0, 90}},
+                      EulerCase{{0, 0, -90}, {0, 0, 270}}, EulerCase{{30, 45, 60}, {30, 45, 60}},
+                      EulerCase{{-20, 100, -150}, {340, 100, 210}}, EulerCase{{0, 360, 0}, {0, 0, 0}},
+                      EulerCase{{0, -180, 30}, {0, 180, 30}}));
+
+TEST(QuaternionTest, EulerAppliesZThenXThenY) {
+  Quaternion q = Quaternion::Euler(90, 90, 0);
+  ExpectNear(q * Vector3{0, 0, 1}, {0, -1, 0});
+  Quaternion zx = Quaternion::Euler(90, 0, 90);
+  ExpectNear(zx * Vector3{1, 0, 0}, {0, 0, 1});
+}
+
+TEST(QuaternionTest, AngleBetweenRotations) {
+  struct Case {
+    Vector3 a, b;
+    float angle;
+  };
+  for (const Case& c : {Case{{0, 0, 0}, {0, 0, 90}, 90}, Case{{0, 0, 30}, {0, 0, -30}, 60},
+                        Case{{0, -180, 0}, {0, 180, 0}, 0}, Case{{0, 0, 0}, {0, 180, 0}, 180},
+                        Case{{10, 20, 30}, {10, 20, 30}, 0}}) {
+    SCOPED_TRACE(::testing::Message() << c.a.x << "," << c.a.y << "," << c.a.z);
+    EXPECT_NEAR(Quaternion::Angle(Quaternion::Euler(c.a), Quaternion::Euler(c.b)), c.angle, 1e-2);
+  }
+}
+
+TEST(QuaternionTest, LerpTakesTheShortWayAndClamps) {
+  Quaternion a = Quaternion::Euler(0, 0, 0), b = Quaternion::Euler(0, 0, 90);
+  EXPECT_NEAR(Quaternion::Angle(Quaternion::Lerp(a, b, 0.5f), Quaternion::Euler(0, 0, 45)), 0, 1e-2);
+  EXPECT_NEAR(Quaternion::Angle(Quaternion::Lerp(a, b, 2.0f), b), 0, 1e-2);
+  EXPECT_NEAR(Quaternion::Angle(Quaternion::Lerp(a, b, -1.0f), a), 0, 1e-2);
+  Quaternion near = Quaternion::Euler(0, 0, 170), far = Quaternion::Euler(0, 0, -170);
+  EXPECT_NEAR(Quaternion::Angle(Quaternion::Lerp(near, far, 0.5f), Quaternion::Euler(0, 0, 180)), 0, 1e-2);
+}
+
+TEST_F(TransformTest, RotateAndTranslateUseTheObjectsOwnAxes) {
+  Transform* t = Make("T");
+  t->SetLocalEulerAngles({0, -180, 0});
+  ExpectNear(t->right(), {-1, 0, 0});
+  t->Translate(1, 0, 0);
+  ExpectNear(t->position(), {-1, 0, 0});
+
+  t->Rotate(0, 0, 90);
+  // The turn is about the own Z axis, which faces away after the half turn: X now points up.
+  ExpectNear(t->right(), {0, 1, 0});
+  ExpectNear(t->eulerAngles(), {0, 180, 90}, 1e-2f);
+  t->Translate(2, 0, 0);
+  ExpectNear(t->position(), {-1, 2, 0});
+
+  Transform* parent = Make("P");
+  parent->SetLocalEulerAngles({0, 0, 90});
+  Transform* child = Make("C", parent);
+  child->Translate(1, 0, 0);
+  ExpectNear(child->position(), {0, 1, 0});
+  ExpectNear(child->localPosition(), {1, 0, 0});
+}
+
+}  // namespace
+}  // namespace engine::test
