@@ -1,0 +1,198 @@
+#include "game/level/player_movement.h"
+
+#include <memory>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/core/engine.h"
+#include "engine/core/game_object.h"
+#include "engine/core/log.h"
+#include "engine/input/input.h"
+#include "engine/platform/player_prefs.h"
+#include "engine/platform/system_info.h"
+#include "game/core/persistent_keys.h"
+#include "game/core/scene_names.h"
+#include "game/core/tags.h"
+#include "game/level/mobile_input.h"
+#include "game/level/obstacle_change.h"
+#include "game/services/ad_manager.h"
+
+namespace game {
+
+using engine::Log;
+using engine::PlayerPrefs;
+
+void PlayerMovement::Describe(engine::TypeBuilder<PlayerMovement>& b) {
+  b.Field("moveSpeed", &PlayerMovement::moveSpeed)
+      .Field("jumpForce", &PlayerMovement::jumpForce)
+      .Field("groundCheck", &PlayerMovement::groundCheck)
+      .Field("groundLayer", &PlayerMovement::groundLayer)
+      .Field("gameOverPanel", &PlayerMovement::gameOverPanel)
+      .Field("watchAdButton", &PlayerMovement::watchAdButton)
+      .Field("exitButton", &PlayerMovement::exitButton)
+      .Field("livesText", &PlayerMovement::livesText);
+}
+
+void PlayerMovement::OnEnable() {
+  readyToken = AdManager::OnReady.Add([self = engine::Ref<PlayerMovement>(this)] { self->Register(); });
+}
+
+void PlayerMovement::OnDisable() {
+  AdManager::OnReady.Remove(readyToken);
+  readyToken = 0;
+}
+
+void PlayerMovement::Start() {
+  Log::Info("Player ID: " + engine::SystemInfo::deviceUniqueIdentifier());
+
+  if (!livesText) {
+    engine::GameObject* label = engine::GameObject::Find("LivesText");
+    if (!label) throw engine::MissingReference("no active object named \"LivesText\"");
+    livesText = label->GetComponent<engine::Text>();
+  }
+  if (!gameOverPanel) gameOverPanel = engine::GameObject::Find("GameOverPanel");
+  // A panel found by name is active when the stage loads; it starts hidden.
+  if (gameOverPanel) gameOverPanel->SetActive(false);
+
+  if (PlayerPrefs::HasKey(PersistentKeys::Lives)) {
+    currentLives = PlayerPrefs::GetInt(PersistentKeys::Lives);
+  } else {
+    currentLives = maxLives;
+    PlayerPrefs::SetInt(PersistentKeys::Lives, maxLives);
+    PlayerPrefs::Save();
+  }
+  Log::Info("تعداد جان فعلی: " + std::to_string(currentLives));
+
+  moveSpeed = 2.0f;
+  jumpForce = 4.0f;
+
+  animator = GetComponent<engine::Animator>();
+  col = GetComponent<engine::Collider2D>();
+  // Frictionless and bounceless, so the character neither sticks to walls nor bounces.
+  auto material = std::make_shared<engine::PhysicsMaterial2D>();
+  material->friction = 0;
+  material->bounciness = 0;
+  col->SetSharedMaterial(material);
+
+  rb = GetComponent<engine::Rigidbody2D>();
+  rb->SetFreezeRotation(true);
+
+  UpdateLivesUI();
+
+  // Creating the manager raises OnReady, which runs Register for this controller right here.
+  AdManager::CreateIfMissing();
+  StartCoroutine(RegisterAd());
+}
+
+void PlayerMovement::Update() {
+  float h = engine::Input::GetAxisRaw("Horizontal");
+  bool keyJump = engine::Input::GetKeyDown(engine::KeyCode::Space);
+  // The on-screen request is consumed every frame, jump or not, so it never waits for a landing.
+  bool touchJump = MobileInput::isJumpPressed;
+  MobileInput::isJumpPressed = false;
+
+  if (MobileInput::isRightPressed)
+    h += 1;
+  else if (MobileInput::isLeftPressed)
+    h -= 1;
+
+  rb->SetVelocity({h * moveSpeed, rb->velocity().y});
+
+  isGrounded = engine::Physics2D::OverlapCircle(groundCheck->position().xy(), 0.2f, groundLayer) != nullptr;
+
+  animator->SetBool("walk", h != 0);
+
+  if (h < 0)
+    transform()->SetLocalRotation(engine::Quaternion::Euler(0, -180, 0));
+  else if (h > 0)
+    transform()->SetLocalRotation(engine::Quaternion::Euler(0, 0, 0));
+
+  if ((keyJump || touchJump) && isGrounded) rb->SetVelocity({rb->velocity().x, jumpForce});
+}
+
+void PlayerMovement::OnCollisionEnter2D(const engine::Collision2D& collision) {
+  engine::GameObject* other = collision.gameObject;
+  if (!other || !other->CompareTag(Tags::Obstacle)) return;
+  if (auto* change = other->GetComponent<ObstacleChange>()) change->ChangeSprite();
+
+  engine::GameObject* player = engine::GameObject::FindWithTag(Tags::Player);
+  if (!player) throw engine::MissingReference("no active object tagged \"Player\"");
+  player->SetActive(false);
+  Respawn();
+}
+
+void PlayerMovement::OnDestroy() {
+  if (rewardToken && rewardSource) rewardSource->OnRewardEarned.Remove(rewardToken);
+  rewardToken = 0;
+}
+
+void PlayerMovement::DumpState(nlohmann::json& out) const {
+  out["currentLives"] = currentLives;
+  out["isGrounded"] = isGrounded;
+}
+
+void PlayerMovement::Respawn() {
+  currentLives -= 1;
+  PlayerPrefs::SetInt(PersistentKeys::Lives, currentLives);
+  PlayerPrefs::Save();
+  UpdateLivesUI();
+
+  if (currentLives <= 0) {
+    Log::Info("جانها تمام شد! باید تبلیغ ببینی.");
+    ShowGameOverPanel();
+  } else {
+    Log::Info("جان باقی ماند: " + std::to_string(currentLives));
+    engine::SceneManager::LoadScene(engine::SceneManager::GetActiveSceneName());
+  }
+}
+
+void PlayerMovement::WatchAdForLives() {
+  Log::Info("CLICK AD BUTTON");
+  AdManager::Instance->ShowRewardedAd();
+}
+
+void PlayerMovement::ExitToMenu() {
+  Log::Info("خروج به منو.");
+  engine::SceneManager::LoadScene(SceneNames::MainMenu);
+}
+
+void PlayerMovement::UpdateLivesUI() {
+  if (livesText) livesText->SetText("Lives: " + std::to_string(currentLives));
+}
+
+void PlayerMovement::ShowGameOverPanel() {
+  if (gameOverPanel) gameOverPanel->SetActive(true);
+  // Wired on the first show only, so repeated game overs never stack listeners.
+  if (panelButtonsWired) return;
+  panelButtonsWired = true;
+  engine::Ref<PlayerMovement> self(this);
+  if (watchAdButton) watchAdButton->onClick.AddListener([self] { self->WatchAdForLives(); });
+  if (exitButton) exitButton->onClick.AddListener([self] { self->ExitToMenu(); });
+}
+
+void PlayerMovement::OnAdRewarded() {
+  Log::Info("Reward earned: lives refilled to " + std::to_string(maxLives));
+  currentLives = maxLives;
+  PlayerPrefs::SetInt(PersistentKeys::Lives, currentLives);
+  PlayerPrefs::Save();
+  UpdateLivesUI();
+  gameOverPanel->SetActive(false);
+  engine::SceneManager::LoadScene(engine::SceneManager::GetActiveSceneName());
+}
+
+void PlayerMovement::Register() { AttachRewardHandler(); }
+
+engine::Routine PlayerMovement::RegisterAd() {
+  while (!AdManager::Instance) co_await engine::NextFrame{};
+  AttachRewardHandler();
+}
+
+void PlayerMovement::AttachRewardHandler() {
+  if (rewardToken) return;
+  engine::Ref<AdManager> manager = AdManager::Instance;
+  rewardToken = manager->OnRewardEarned.Add([self = engine::Ref<PlayerMovement>(this)] { self->OnAdRewarded(); });
+  rewardSource = manager;
+}
+
+}  // namespace game
