@@ -110,7 +110,8 @@ class LiveInput : public InputBackend {
   int PointerIdForFinger(long long fingerId, bool create);
 };
 
-/// Replay backend: the --input script. Lines are `FRAME VERB [ARG]`, `#` starts a comment.
+/// Replay backend: the --input script. Lines are `FRAME VERB [ARG]`; a `#` at the start of a line
+/// or after a blank starts a comment.
 /// Verbs: down KEY, up KEY, tap KEY, pointer-down NAME, pointer-up NAME, click NAME, pause,
 /// resume, quit. FRAME counts frames of the run from 1 (Engine::FrameCount()); the events of
 /// frame N are applied at that frame's BeginFrame. NAME is the rest of the line, trimmed.
