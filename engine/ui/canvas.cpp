@@ -1,0 +1,94 @@
+#include <algorithm>
+#include <cmath>
+
+#include "engine/core/engine.h"
+#include "engine/ui/text_shaper.h"
+#include "engine/ui/ui.h"
+
+namespace engine {
+
+namespace {
+
+// How a non-interactable button and everything on it is drawn.
+constexpr Color kGreyTint{0.55f, 0.55f, 0.55f, 0.6f};
+
+Color Multiply(Color a, Color b) { return {a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a}; }
+
+bool Enabled(const Behaviour* b) { return b && b->enabled(); }
+
+bool IsElement(const GameObject* o) {
+  return Enabled(o->GetComponent<Image>()) || Enabled(o->GetComponent<Text>()) || Enabled(o->GetComponent<Button>());
+}
+
+void Collect(GameObject* object, const CanvasSpace& space, bool greyed, std::vector<UiElement>& out) {
+  const Button* button = object->GetComponent<Button>();
+  greyed = greyed || (Enabled(button) && !button->interactable());
+  if (object->GetComponent<RectTransform>() && IsElement(object)) out.push_back({object, space.ToScreen(), greyed});
+  for (Transform* child : object->transform()->children()) {
+    GameObject* c = child->gameObject();
+    if (!c->activeSelf()) continue;
+    const RectTransform* rect = c->GetComponent<RectTransform>();
+    Collect(c, rect ? space.Child(*rect) : space, greyed, out);
+  }
+}
+
+void DrawText(Painter& painter, const Text& text, const ScreenRect& rect, bool greyed, float scale) {
+  int pixelSize = std::max(1, static_cast<int>(std::lround(text.fontSize * scale)));
+  int wrap = std::max(0, static_cast<int>(rect.width));
+  std::string key = text.text() + '\x1f' + std::to_string(pixelSize) + '\x1f' + std::to_string(wrap) + '\x1f' +
+                    std::to_string(static_cast<int>(text.alignment));
+  Painter::CachedTexture t =
+      painter.Cached(key, [&] { return TextShaper::Instance().Render(text.text(), pixelSize, wrap, text.alignment); });
+  if (!t.texture) return;
+  float x = rect.x;
+  if (text.alignment == TextAlignment::Center) x = rect.x + (rect.width - t.width) * 0.5f;
+  if (text.alignment == TextAlignment::Right) x = rect.x + rect.width - t.width;
+  float y = rect.y + (rect.height - t.height) * 0.5f;
+  Color tint = greyed ? Multiply(text.color, kGreyTint) : text.color;
+  painter.DrawTexture(t.texture, std::round(x), std::round(y), static_cast<float>(t.width), static_cast<float>(t.height),
+                      tint);
+}
+
+}  // namespace
+
+std::vector<UiElement> Canvas::Elements() const {
+  std::vector<UiElement> out;
+  GameObject* root = gameObject();
+  if (!root->activeInHierarchy()) return out;
+  for (GameObject* p = root->ParentObject(); p; p = p->ParentObject())
+    if (Enabled(p->GetComponent<Canvas>())) return out;  // drawn as part of the outer canvas
+  Collect(root, CanvasSpace::Window(), false, out);
+  return out;
+}
+
+std::vector<Canvas*> Canvas::RootCanvases() {
+  std::vector<Canvas*> out;
+  Engine* engine = Engine::CurrentOrNull();
+  if (!engine) return out;
+  for (GameObject* o : engine->Objects()) {
+    Canvas* c = o->GetComponent<Canvas>();
+    if (!c || !c->isActiveAndEnabled()) continue;
+    bool nested = false;
+    for (GameObject* p = o->ParentObject(); p && !nested; p = p->ParentObject()) nested = Enabled(p->GetComponent<Canvas>());
+    if (!nested) out.push_back(c);
+  }
+  std::stable_sort(out.begin(), out.end(), [](Canvas* a, Canvas* b) { return a->sortingOrder < b->sortingOrder; });
+  return out;
+}
+
+void Canvas::DrawOverlay(Painter& painter) {
+  float scale = CanvasSpace::Window().scale;
+  for (const UiElement& e : Elements()) {
+    const Image* image = e.object->GetComponent<Image>();
+    if (Enabled(image)) {
+      Color c = e.greyed ? Multiply(image->color, kGreyTint) : image->color;
+      painter.FillRect(e.rect.x, e.rect.y, e.rect.width, e.rect.height, c);
+    }
+    const Text* text = e.object->GetComponent<Text>();
+    if (Enabled(text) && !text->text().empty()) DrawText(painter, *text, e.rect, e.greyed, scale);
+  }
+}
+
+void Canvas::Describe(TypeBuilder<Canvas>& b) { b.Field("sortingOrder", &Canvas::sortingOrder); }
+
+}  // namespace engine
