@@ -14,6 +14,9 @@ namespace engine {
 namespace {
 Engine* current = nullptr;
 const auto processStart = std::chrono::steady_clock::now();
+// Game-time waits count as due this close to their time: frame lengths and delays are float
+// decimals (0.02f is not 0.02), and their rounding must not push a wait into the next frame.
+constexpr double kDueTolerance = 1e-4;
 }  // namespace
 
 struct Engine::Invocation {
@@ -399,7 +402,7 @@ void Engine::RunInvokes() {
   size_t count = invocations.size();
   for (size_t i = 0; i < count; ++i) {
     Invocation* inv = invocations[i].get();
-    if (inv->cancelled || !inv->life->alive || inv->due > gameTime + 1e-9) continue;
+    if (inv->cancelled || !inv->life->alive || inv->due > gameTime + kDueTolerance) continue;
     Behaviour* owner = inv->owner;
     // Like every delayed call of a 2D engine, it waits while its object is inactive.
     if (!owner->gameObject()->activeInHierarchy()) continue;
@@ -472,7 +475,7 @@ void Engine::RunRoutines() {
     switch (w.kind) {
       case RoutineWait::Kind::None:
       case RoutineWait::Kind::NextFrame: ready = true; break;
-      case RoutineWait::Kind::GameTime: ready = gameTime + 1e-9 >= w.until; break;
+      case RoutineWait::Kind::GameTime: ready = gameTime + kDueTolerance >= w.until; break;
       case RoutineWait::Kind::RealTime: ready = real >= w.until; break;
       case RoutineWait::Kind::Until: {
         RunGuarded(r->owner, "routine condition", [&] { ready = w.predicate(); });

@@ -35,7 +35,11 @@ INSTANTIATE_TEST_SUITE_P(FixedFrames, InvokeDelayTest,
                          ::testing::Values(DelayCase{0.02f, 0, 1}, DelayCase{0.02f, 0.1f, 5},
                                            DelayCase{0.02f, 1.0f, 50}, DelayCase{0.02f, 4.0f, 200},
                                            DelayCase{0.1f, 0.3f, 3}, DelayCase{0.1f, 4.0f, 40},
-                                           DelayCase{0.1f, 0.05f, 1}));
+                                           DelayCase{0.1f, 0.05f, 1}),
+                         [](const auto& info) {
+                           return "dt" + std::to_string(static_cast<int>(info.param.dt * 1000 + 0.5f)) + "ms_delay" +
+                                  std::to_string(static_cast<int>(info.param.delay * 1000 + 0.5f)) + "ms";
+                         });
 
 TEST_F(InvokeTest, DelayCountsFromTheFrameThatAsked) {
   Probe* p = MakeProbe("A");

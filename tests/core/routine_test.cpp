@@ -71,7 +71,11 @@ INSTANTIATE_TEST_SUITE_P(FixedFrames, RoutineSecondsTest,
                          ::testing::Values(SecondsCase{0.02f, 0.02f, 1}, SecondsCase{0.02f, 0.1f, 5},
                                            SecondsCase{0.02f, 1.0f, 50}, SecondsCase{0.02f, 4.0f, 200},
                                            SecondsCase{0.1f, 0.3f, 3}, SecondsCase{0.1f, 0.25f, 3},
-                                           SecondsCase{0.1f, 4.0f, 40}));
+                                           SecondsCase{0.1f, 4.0f, 40}),
+                         [](const auto& info) {
+                           return "dt" + std::to_string(static_cast<int>(info.param.dt * 1000 + 0.5f)) + "ms_wait" +
+                                  std::to_string(static_cast<int>(info.param.wait * 1000 + 0.5f)) + "ms";
+                         });
 
 Routine WaitRealSeconds(double seconds, double& resumedAt) {
   co_await RealSeconds{seconds};
