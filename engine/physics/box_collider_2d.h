@@ -1,0 +1,16 @@
+#pragma once
+// Box colliders.
+
+#include "engine/physics/collider_2d.h"
+
+namespace engine {
+
+/// An axis-aligned box of `size` around `offset` (before the transform).
+class BoxCollider2D : public Collider2D {
+ public:
+  static void Describe(TypeBuilder<BoxCollider2D>& b);
+  Vector2 size{1, 1};
+  void GetShape(LocalShape& out) const override;
+};
+
+}  // namespace engine

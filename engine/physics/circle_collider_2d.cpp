@@ -1,0 +1,16 @@
+#include "engine/physics/circle_collider_2d.h"
+
+namespace engine {
+
+void CircleCollider2D::Describe(TypeBuilder<CircleCollider2D>& b) {
+  DescribeCollider(b);
+  b.Field("radius", &CircleCollider2D::radius);
+}
+
+void CircleCollider2D::GetShape(LocalShape& out) const {
+  out.circle = true;
+  out.radius = radius;
+  out.points.assign({offset});
+}
+
+}  // namespace engine

@@ -1,0 +1,16 @@
+#pragma once
+// Circle colliders.
+
+#include "engine/physics/collider_2d.h"
+
+namespace engine {
+
+/// A circle of `radius` around `offset`; the larger of the X and Y scales stretches it.
+class CircleCollider2D : public Collider2D {
+ public:
+  static void Describe(TypeBuilder<CircleCollider2D>& b);
+  float radius = 0.5f;
+  void GetShape(LocalShape& out) const override;
+};
+
+}  // namespace engine

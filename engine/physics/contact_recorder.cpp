@@ -1,0 +1,145 @@
+#include "engine/physics/contact_recorder.h"
+
+#include <functional>
+#include <string_view>
+
+#include "engine/core/error_boundary.h"
+#include "engine/core/game_object.h"
+#include "engine/physics/collider_2d.h"
+#include "engine/physics/physics_state.h"
+#include "engine/physics/rigidbody_2d.h"
+
+namespace engine {
+
+namespace {
+
+Collider2D* ColliderOf(b2Fixture* f) { return reinterpret_cast<Collider2D*>(f->GetUserData().pointer); }
+
+// Every component of `o`, checking before each call that an earlier one did not take the
+// object away.
+void CallAll(GameObject* o, std::string_view hook, const std::function<void(Component&)>& call) {
+  const auto& comps = o->Components();
+  for (size_t i = 0; i < comps.size(); ++i) {
+    if (ObjectGone(*o)) return;
+    Component* c = comps[i].get();
+    if (!c || !c->IsAlive()) continue;
+    RunGuarded(c, hook, [&] { call(*c); });
+  }
+}
+
+}  // namespace
+
+size_t ContactRecorder::KeyHash::operator()(const Key& k) const {
+  size_t h = std::hash<const void*>()(k.a);
+  h ^= std::hash<const void*>()(k.b) + 0x9e3779b97f4a7c15ull + (h << 6) + (h >> 2);
+  return h ^ static_cast<size_t>(k.trigger);
+}
+
+void ContactRecorder::BeginContact(b2Contact* contact) { Touch(contact, +1); }
+void ContactRecorder::EndContact(b2Contact* contact) { Touch(contact, -1); }
+
+void ContactRecorder::Touch(b2Contact* contact, int delta) {
+  b2Fixture* fa = contact->GetFixtureA();
+  b2Fixture* fb = contact->GetFixtureB();
+  Collider2D* ca = ColliderOf(fa);
+  Collider2D* cb = ColliderOf(fb);
+  if (!ca || !cb) return;
+  // Order the pair by creation so that who hears first does not depend on Box2D's choice of A.
+  bool swapped = ca->state->sequence > cb->state->sequence;
+  Collider2D* first = swapped ? cb : ca;
+  Collider2D* second = swapped ? ca : cb;
+  bool trigger = fa->IsSensor() || fb->IsSensor();
+  Key key{first->GetLifetime().get(), second->GetLifetime().get(), trigger};
+  auto [it, inserted] = pairs.try_emplace(key);
+  Pair& p = it->second;
+  if (inserted) {
+    p.a = first;
+    p.b = second;
+    p.trigger = trigger;
+  }
+  if (delta > 0 && p.touching == 0 && !trigger) {
+    // Captured now: after the step the bodies have already bounced off each other.
+    b2WorldManifold wm;
+    contact->GetWorldManifold(&wm);
+    // Box2D's normal points from A to B; side `first` wants it from `second` into itself.
+    b2Vec2 n = swapped ? wm.normal : -wm.normal;
+    p.points.clear();
+    for (int i = 0; i < contact->GetManifold()->pointCount; ++i)
+      p.points.push_back({{wm.points[i].x, wm.points[i].y}, {n.x, n.y}});
+    b2Vec2 va = fa->GetBody()->GetLinearVelocity();
+    b2Vec2 vb = fb->GetBody()->GetLinearVelocity();
+    b2Vec2 rel = swapped ? va - vb : vb - va;
+    p.relativeVelocity = {rel.x, rel.y};
+  }
+  p.touching += delta;
+  if (!p.dirty) {
+    p.dirty = true;
+    dirtyOrder.push_back(key);
+  }
+}
+
+void ContactRecorder::Dispatch() {
+  // Settle every change first: hooks may destroy fixtures, which reports back into `pairs`.
+  std::vector<Key> order;
+  order.swap(dirtyOrder);
+  std::vector<Event> events;
+  for (const Key& key : order) {
+    auto it = pairs.find(key);
+    if (it == pairs.end()) continue;
+    Pair& p = it->second;
+    p.dirty = false;
+    bool touching = p.touching > 0;
+    if (touching && !p.reported) {
+      p.reported = true;
+      events.push_back({p.a, p.b, p.trigger, true, p.points, p.relativeVelocity});
+    } else if (!touching && p.reported) {
+      p.reported = false;
+      events.push_back({p.a, p.b, p.trigger, false, {}, {}});
+    }
+    if (!touching) pairs.erase(it);
+  }
+  for (const Event& e : events) {
+    Deliver(e, true);
+    Deliver(e, false);
+  }
+}
+
+void ContactRecorder::Deliver(const Event& e, bool sideA) {
+  Collider2D* mine = sideA ? e.a.Get() : e.b.Get();
+  Collider2D* other = sideA ? e.b.Get() : e.a.Get();
+  if (!mine || !other) return;
+  GameObject* targets[2] = {mine->gameObject(), nullptr};
+  if (Rigidbody2D* rb = mine->attachedRigidbody(); rb && rb->gameObject() != targets[0]) targets[1] = rb->gameObject();
+
+  if (e.trigger) {
+    const char* hook = e.enter ? "OnTriggerEnter2D" : "OnTriggerExit2D";
+    for (GameObject* o : targets)
+      if (o)
+        CallAll(o, hook, [&](Component& c) {
+          if (e.enter)
+            c.OnTriggerEnter2D(other);
+          else
+            c.OnTriggerExit2D(other);
+        });
+    return;
+  }
+  Collision2D collision;
+  collision.collider = other;
+  collision.otherCollider = mine;
+  collision.rigidbody = other->attachedRigidbody();
+  collision.gameObject = collision.rigidbody ? collision.rigidbody->gameObject() : other->gameObject();
+  float sign = sideA ? 1.0f : -1.0f;
+  for (const ContactPoint2D& cp : e.points) collision.contacts.push_back({cp.point, cp.normal * sign});
+  collision.relativeVelocity = e.relativeVelocity * sign;
+  const char* hook = e.enter ? "OnCollisionEnter2D" : "OnCollisionExit2D";
+  for (GameObject* o : targets)
+    if (o)
+      CallAll(o, hook, [&](Component& c) {
+        if (e.enter)
+          c.OnCollisionEnter2D(collision);
+        else
+          c.OnCollisionExit2D(collision);
+      });
+}
+
+}  // namespace engine

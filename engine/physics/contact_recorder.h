@@ -1,0 +1,67 @@
+#pragma once
+// Contacts collected during a Box2D step and handed to the components after it (private to the
+// physics module).
+
+#include <box2d/box2d.h>
+
+#include <cstdint>
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/core/ref.h"
+#include "engine/physics/collision_2d.h"
+
+namespace engine {
+
+class Collider2D;
+
+/// Counts touching fixture pairs per collider pair while Box2D reports them (during Step and
+/// when fixtures are destroyed), and turns the net change since the last Dispatch into enter
+/// and exit calls. A collider whose fixtures are rebuilt and touch again in the next step
+/// therefore reports nothing new.
+class ContactRecorder : public b2ContactListener {
+ public:
+  void BeginContact(b2Contact* contact) override;
+  void EndContact(b2Contact* contact) override;
+
+  /// Calls OnCollisionEnter2D/Exit2D and OnTriggerEnter2D/Exit2D for the changes since the
+  /// last call. Hooks may change the world; what they change is reported next time.
+  void Dispatch();
+
+ private:
+  struct Key {
+    const Lifetime* a;
+    const Lifetime* b;
+    bool trigger;
+    bool operator==(const Key&) const = default;
+  };
+  struct KeyHash {
+    size_t operator()(const Key& k) const;
+  };
+  struct Pair {
+    Ref<Collider2D> a, b;  // a was created first
+    bool trigger = false;
+    int touching = 0;
+    bool reported = false;
+    bool dirty = false;
+    // As side a sees it: normals point from b into a; velocity of b minus a.
+    std::vector<ContactPoint2D> points;
+    Vector2 relativeVelocity;
+  };
+  struct Event {
+    Ref<Collider2D> a, b;
+    bool trigger;
+    bool enter;
+    std::vector<ContactPoint2D> points;
+    Vector2 relativeVelocity;
+  };
+
+  void Touch(b2Contact* contact, int delta);
+  static void Deliver(const Event& e, bool sideA);
+
+  std::unordered_map<Key, Pair, KeyHash> pairs;
+  std::vector<Key> dirtyOrder;
+};
+
+}  // namespace engine

@@ -1,0 +1,104 @@
+#pragma once
+// What the physics world keeps per component (private to the physics module).
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "engine/core/math.h"
+#include "engine/core/ref.h"
+#include "engine/physics/collider_2d.h"
+#include "engine/physics/joint_2d.h"
+
+class b2Body;
+class b2DistanceJoint;
+class b2Fixture;
+
+namespace engine {
+
+class GameObject;
+class PhysicsSystem;
+class Rigidbody2D;
+class Transform;
+
+/// A Box2D body and the transform pose last exchanged with it.
+struct BodyLink {
+  b2Body* body = nullptr;
+  Vector3 syncedPosition;
+  Quaternion syncedRotation;
+  float syncedAngle = 0;
+
+  /// Records the transform's pose as the body's (right after the body was made there).
+  void Reset(const Transform& t);
+  /// Moves the body to the transform when the transform changed since the last exchange;
+  /// touching bodies are woken.
+  void PullFromTransform(const Transform& t);
+  /// Writes the body's pose to the transform when the body moved. A turn of the body turns the
+  /// transform about world Z, so a mirrored (Y-turned) object stays mirrored.
+  void PushToTransform(Transform& t);
+};
+
+/// True when the object is inactive, or marked for destruction itself or through an ancestor:
+/// the world treats it as gone at once.
+bool ObjectGone(const GameObject& o);
+
+/// Turn (radians) of a rotation seen in the XY plane: where it takes the local up axis.
+float PlanarAngle(Quaternion rotation);
+
+/// Affine map of a collider's local XY plane into its body's frame (2 x 3, column-major).
+struct PlanarMap {
+  float m[6] = {1, 0, 0, 1, 0, 0};
+  Vector2 Apply(Vector2 p) const { return {m[0] * p.x + m[2] * p.y + m[4], m[1] * p.x + m[3] * p.y + m[5]}; }
+  /// Longer of the two stretched axes (scales a circle's radius).
+  float Stretch() const;
+  /// Equal within rounding.
+  bool Near(const PlanarMap& o) const;
+};
+
+/// The map for the collider whose object has transform `t`, on `body` where it is now.
+PlanarMap MapToBody(const Transform& t, const b2Body& body);
+
+struct BodyState {
+  PhysicsSystem* system = nullptr;
+  BodyLink link;
+  // Kept while out of the world, applied when the body enters.
+  Vector2 velocity;
+  float angularVelocity = 0;  // radians per second
+  bool hasMoveTarget = false;
+  Vector2 moveTarget;
+};
+
+struct ColliderState {
+  PhysicsSystem* system = nullptr;
+  BodyLink own;                      // its own static body when no Rigidbody2D carries it
+  Rigidbody2D* rigidbody = nullptr;  // the body it rides on, or null
+  b2Body* body = nullptr;            // own.body or the rigidbody's body
+  std::vector<b2Fixture*> fixtures;
+  uint64_t sequence = 0;             // creation order, for answers that must not depend on storage
+  // What the fixtures were built from, to tell when they need rebuilding.
+  bool built = false;
+  LocalShape shape;
+  PlanarMap map;
+  bool trigger = false;
+  float friction = 0;
+  float bounciness = 0;
+  Vector3 seenPosition;
+  Quaternion seenRotation;
+  Vector3 seenScale;
+  float seenBodyX = 0, seenBodyY = 0, seenBodyAngle = 0;
+};
+
+struct JointState {
+  PhysicsSystem* system = nullptr;
+  b2DistanceJoint* joint = nullptr;
+  // What the joint was made with.
+  Rigidbody2D* connected = nullptr;
+  b2Body* ownBody = nullptr;
+  b2Body* otherBody = nullptr;
+  Vector2 anchor;
+  Vector2 connectedAnchor;
+  bool enableCollision = false;
+  JointLimits limits;
+};
+
+}  // namespace engine

@@ -1,0 +1,83 @@
+#pragma once
+// The physics world and its place in the frame.
+
+#include <memory>
+#include <vector>
+
+#include "engine/core/engine_system.h"
+#include "engine/core/layer_mask.h"
+#include "engine/core/math.h"
+
+class b2Body;
+class b2World;
+
+namespace engine {
+
+class Collider2D;
+class ContactRecorder;
+class Engine;
+class Joint2D;
+class JointKeeper;
+class Rigidbody2D;
+
+/// Owns the one Box2D world of an engine. Each FixedStep: bring bodies, shapes and joints in line
+/// with the transforms and fields that changed, step (8 velocity, 3 position iterations), write
+/// moved bodies back to their transforms, then call the contact and trigger hooks collected during
+/// the step. Hooks for components whose objects are inactive or destroyed by then (also by an
+/// earlier hook of the same round) are skipped. Removing a shape (disable, deactivate, destroy)
+/// ends its contacts: the side still in the world gets the exit after the next step, provided
+/// both colliders still exist then.
+/// Main thread only. Components enabled before the system existed join when it is made.
+class PhysicsSystem : public EngineSystem {
+ public:
+  /// Creates the world with Physics2D::gravity() and joins `engine`'s frame.
+  explicit PhysicsSystem(Engine& engine);
+  /// Leaves the frame; components keep their settings and drop out of the world.
+  ~PhysicsSystem() override;
+  PhysicsSystem(const PhysicsSystem&) = delete;
+  PhysicsSystem& operator=(const PhysicsSystem&) = delete;
+
+  /// The most recently made system still alive, or null.
+  static PhysicsSystem* Current();
+
+  void FixedStep(float dt) override;
+
+  /// Bodies in the world, the static bodies of colliders without a Rigidbody2D included.
+  int BodyCount() const;
+
+ private:
+  friend class Rigidbody2D;
+  friend class Collider2D;
+  friend class Joint2D;
+  friend struct Physics2D;
+
+  void AddBody(Rigidbody2D& rb);
+  void RemoveBody(Rigidbody2D& rb);
+  void AddCollider(Collider2D& c);
+  void RemoveCollider(Collider2D& c);
+  void AddJoint(Joint2D& j);
+  void RemoveJoint(Joint2D& j);
+  /// Recomputes mass after fixtures, type or frozen rotation changed.
+  void ApplyMass(Rigidbody2D& rb);
+  /// Rebuilds the collider's fixtures now (trigger flag or shape changed).
+  void Refit(Collider2D& c);
+  void SetGravity(Vector2 g);
+  Collider2D* Overlap(Vector2 point, float radius, LayerMask mask) const;
+
+  void Attach(Collider2D& c);
+  void Detach(Collider2D& c);
+  void BuildFixtures(Collider2D& c);
+  void SyncBodies();
+  void SyncColliders();
+  void WriteBack();
+
+  Engine& engine;
+  std::unique_ptr<b2World> world;
+  std::unique_ptr<ContactRecorder> contacts;
+  std::unique_ptr<JointKeeper> joints;
+  std::vector<Rigidbody2D*> bodies;
+  std::vector<Collider2D*> colliders;
+  PhysicsSystem* previous = nullptr;
+};
+
+}  // namespace engine
