@@ -59,6 +59,9 @@ class AdManager : public engine::Behaviour {
   static void AutoCreate();
   /// Configures the SDK, registers the listener and prepares the first advertisement.
   void InitialAdivery();
+  /// The rewarded placement every advertisement is prepared for: the setting
+  /// "adivery.placement_id".
+  static std::string PLACEMENT_ID();
 
   std::string cachedAdId;
   bool isAdReady = false;

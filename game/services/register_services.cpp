@@ -1,0 +1,17 @@
+#include "game/services/register_services.h"
+
+#include "engine/core/component_registry.h"
+#include "engine/core/startup_hooks.h"
+#include "game/services/ad_manager.h"
+#include "game/services/firebase_init.h"
+
+namespace game {
+
+void RegisterServiceComponents() {
+  engine::ComponentRegistry::Register<AdManager>("AdManager");
+  engine::ComponentRegistry::Register<FirebaseInit>("FirebaseInit");
+  engine::StartupHooks::Add("AdManager.AutoCreate", &AdManager::AutoCreate);
+  engine::StartupHooks::Add("FirebaseInit.Bootstrap", &FirebaseInit::Bootstrap);
+}
+
+}  // namespace game

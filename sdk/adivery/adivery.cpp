@@ -1,0 +1,174 @@
+#include "sdk/adivery/adivery.h"
+
+#include <chrono>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <set>
+#include <thread>
+
+#include "engine/core/log.h"
+#include "engine/core/main_thread_dispatcher.h"
+#include "engine/core/settings.h"
+#include "sdk/adivery/adivery_overlay.h"
+
+namespace sdk {
+
+void AdiveryListener::NotifyLoaded(const std::string& placementId) {
+  auto handlers = loaded;
+  for (auto& h : handlers) h(*this, placementId);
+}
+
+void AdiveryListener::NotifyClosed(const AdiveryReward& reward) {
+  auto handlers = closed;
+  for (auto& h : handlers) h(*this, reward);
+}
+
+void AdiveryListener::NotifyError(const AdiveryError& args) {
+  auto handlers = errors;
+  for (auto& h : handlers) h(*this, args);
+}
+
+namespace {
+
+struct State {
+  // Shared with the loading thread.
+  std::mutex mutex;
+  std::condition_variable wake;
+  std::thread worker;
+  bool stopping = false;
+  std::deque<std::string> jobs;
+  // Main thread only. Work queued before a Reset carries an older generation and is dropped.
+  unsigned generation = 0;
+  std::string appId;
+  std::vector<std::shared_ptr<AdiveryListener>> listeners;
+  std::set<std::string> loaded;
+  std::vector<std::string> requests;
+  engine::Ref<AdiveryOverlay> overlay;
+
+  // A joinable thread at exit would terminate the process.
+  ~State() { StopWorker(); }
+  void StopWorker() {
+    {
+      std::lock_guard lock(mutex);
+      stopping = true;
+      jobs.clear();
+    }
+    wake.notify_all();
+    if (worker.joinable()) worker.join();
+  }
+};
+
+State& S() {
+  static State state;
+  return state;
+}
+
+const engine::Settings& Config() { return engine::Settings::Current(); }
+
+// Queues a notification for the main thread; it reaches the listeners present when it runs.
+void Deliver(unsigned generation, std::function<void(AdiveryListener&)> notify) {
+  engine::MainThreadDispatcher::Instance().Post([generation, notify = std::move(notify)] {
+    if (generation != S().generation) return;
+    auto listeners = S().listeners;
+    for (auto& l : listeners) notify(*l);
+  });
+}
+
+void DeliverError(unsigned generation, const std::string& placementId, const std::string& reason) {
+  Deliver(generation, [placementId, reason](AdiveryListener& l) { l.NotifyError({placementId, reason}); });
+}
+
+void LoadLoop(unsigned generation) {
+  State& s = S();
+  std::unique_lock lock(s.mutex);
+  while (true) {
+    s.wake.wait(lock, [&] { return s.stopping || !s.jobs.empty(); });
+    if (s.stopping) return;
+    std::string placementId = std::move(s.jobs.front());
+    s.jobs.pop_front();
+    auto delay = std::chrono::duration<double>(Config().GetDouble("adivery.load_delay", 1.5));
+    if (s.wake.wait_for(lock, delay, [&] { return s.stopping; })) return;
+    std::string fill = Config().GetString("adivery.fill", "fill");
+    if (fill != "fill") {
+      DeliverError(generation, placementId, fill);
+      continue;
+    }
+    engine::MainThreadDispatcher::Instance().Post([generation, placementId] {
+      if (generation != S().generation) return;
+      S().loaded.insert(placementId);
+      auto listeners = S().listeners;
+      for (auto& l : listeners) l->NotifyLoaded(placementId);
+    });
+  }
+}
+
+}  // namespace
+
+void Adivery::Configure(const std::string& appId) {
+  State& s = S();
+  if (!s.appId.empty()) return;
+  s.appId = appId;
+  engine::Log::Info("[adivery] configured for " + appId);
+  std::lock_guard lock(s.mutex);
+  s.stopping = false;
+  s.worker = std::thread(LoadLoop, s.generation);
+}
+
+void Adivery::AddListener(std::shared_ptr<AdiveryListener> listener) { S().listeners.push_back(std::move(listener)); }
+
+void Adivery::PrepareRewardedAd(const std::string& placementId) {
+  State& s = S();
+  s.requests.push_back(placementId);
+  if (s.appId.empty()) {
+    DeliverError(s.generation, placementId, "not configured");
+    return;
+  }
+  {
+    std::lock_guard lock(s.mutex);
+    s.jobs.push_back(placementId);
+  }
+  s.wake.notify_all();
+}
+
+void Adivery::Show(const std::string& placementId) {
+  State& s = S();
+  if (s.loaded.erase(placementId) == 0) {
+    DeliverError(s.generation, placementId, "no ad loaded");
+    return;
+  }
+  const engine::Settings& config = Config();
+  unsigned generation = s.generation;
+  s.overlay = AdiveryOverlay::Open(
+      placementId, static_cast<float>(config.GetDouble("adivery.ad_seconds", 5)), config.GetBool("headless", false),
+      config.GetBool("adivery.headless_rewarded", true), [generation, placementId](bool rewarded) {
+        if (generation == S().generation) S().overlay.Reset();
+        engine::Log::Info(std::string("[adivery] ad closed, ") + (rewarded ? "rewarded" : "not rewarded"));
+        Deliver(generation, [placementId, rewarded](AdiveryListener& l) { l.NotifyClosed({placementId, rewarded}); });
+      });
+}
+
+std::string Adivery::ConfiguredAppId() { return S().appId; }
+
+int Adivery::ListenerCount() { return static_cast<int>(S().listeners.size()); }
+
+std::vector<std::string> Adivery::PrepareRequests() { return S().requests; }
+
+bool Adivery::IsShowing() { return static_cast<bool>(S().overlay); }
+
+void Adivery::CloseOverlay() {
+  if (AdiveryOverlay* overlay = S().overlay.Get()) overlay->Close();
+}
+
+void Adivery::Reset() {
+  State& s = S();
+  s.StopWorker();
+  ++s.generation;
+  s.appId.clear();
+  s.listeners.clear();
+  s.loaded.clear();
+  s.requests.clear();
+  s.overlay.Reset();
+}
+
+}  // namespace sdk

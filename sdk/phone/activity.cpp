@@ -1,0 +1,54 @@
+#include "sdk/phone/activity.h"
+
+#include <filesystem>
+#include <fstream>
+#include <mutex>
+#include <nlohmann/json.hpp>
+#include <sstream>
+
+#include "engine/core/log.h"
+#include "engine/core/persistent_store.h"
+#include "engine/core/settings.h"
+#include "sdk/phone/ui_thread.h"
+
+namespace sdk {
+namespace {
+
+bool IsInstalled(const std::string& packageId) {
+  std::stringstream list(engine::Settings::Current().GetString("phone.installed_packages", ""));
+  for (std::string entry; std::getline(list, entry, ',');) {
+    if (!packageId.empty() && entry == packageId) return true;
+  }
+  return false;
+}
+
+void RecordLaunch(const Intent& intent) {
+  static std::mutex fileMutex;
+  std::string dir = engine::Settings::Current().GetString("data_dir");
+  std::filesystem::path base = dir.empty() ? engine::PersistentStore::DefaultDataDir() : std::filesystem::path(dir);
+  nlohmann::json line{{"action", intent.action()}, {"data", intent.data().ToString()}, {"package", intent.package()}};
+  std::lock_guard lock(fileMutex);
+  std::error_code ignored;
+  std::filesystem::create_directories(base, ignored);
+  std::ofstream(base / "launched_intents.jsonl", std::ios::app) << line.dump() << '\n';
+}
+
+}  // namespace
+
+std::shared_ptr<Activity> Activity::Current() {
+  if (!engine::Settings::Current().GetBool("phone.activity_available", true))
+    throw PhoneException("no current activity");
+  static auto activity = std::make_shared<Activity>();
+  return activity;
+}
+
+void Activity::RunOnUiThread(std::function<void()> work) { UiThread::Post(std::move(work)); }
+
+void Activity::StartActivity(const Intent& intent) {
+  if (!IsInstalled(intent.package()))
+    throw ActivityNotFoundException("No Activity found to handle " + intent.Describe());
+  engine::Log::Info("[phone] startActivity " + intent.Describe());
+  RecordLaunch(intent);
+}
+
+}  // namespace sdk
