@@ -267,7 +267,7 @@ void Engine::MarkForDestroy(Object* target) {
     if (o->destroyMarked) return;
     o->destroyMarked = true;
   }
-  destroyQueue.push_back(target);
+  destroyQueue.emplace_back(target, target->GetLifetime());
 }
 
 void Engine::MoveToPersistent(GameObject* object) {
@@ -312,9 +312,10 @@ void Engine::DestroyMarked() {
   // Destruction may queue more (OnDestroy destroying others): loop until quiet. Index loops,
   // because an OnDestroy may also create objects.
   while (!destroyQueue.empty()) {
-    std::vector<Object*> batch;
+    std::vector<std::pair<Object*, std::shared_ptr<Lifetime>>> batch;
     batch.swap(destroyQueue);
-    for (Object* target : batch) {
+    for (auto& [target, life] : batch) {
+      if (!life->alive) continue;
       for (size_t i = 0; i < objects.size(); ++i) {
         GameObject* o = objects[i].get();
         if (!o) continue;

@@ -122,7 +122,8 @@ class Engine {
   std::vector<EngineSystem*> systems;
   std::vector<std::unique_ptr<Invocation>> invocations;
   std::vector<std::unique_ptr<RunningRoutine>> routines;
-  std::vector<Object*> destroyQueue;
+  // With each target's lifetime: a target may go before its turn (with its parent, or its scene).
+  std::vector<std::pair<Object*, std::shared_ptr<Lifetime>>> destroyQueue;
   std::string activeScene;
   std::string pendingScene;
   bool hasPendingScene = false;

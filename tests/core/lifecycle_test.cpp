@@ -178,6 +178,30 @@ TEST_F(LifecycleTest, LoadSceneHappensAtTheStartOfTheNextFrame) {
                          "ground.OnEnable"}));
 }
 
+TEST_F(LifecycleTest, ReloadingTheActiveSceneReplacesItsObjects) {
+  ASSERT_TRUE(engine->LoadSceneNow("beta"));
+  Ref<GameObject> old = GameObject::Find("BetaObject");
+  SceneManager::LoadScene("beta");
+  Step();
+  EXPECT_FALSE(old);
+  GameObject* fresh = GameObject::Find("BetaObject");
+  ASSERT_NE(fresh, nullptr);
+  EXPECT_EQ(engine->Objects().size(), 1u);
+  EXPECT_EQ(Journal::Only("Start"), (Lines{"beta.Start"})) << "the old copy never started";
+}
+
+TEST_F(LifecycleTest, DestroyPendingWhenASceneIsReplacedTouchesNothingLater) {
+  GameObject* doomed = GameObject::Create("Doomed");
+  Destroy(doomed);
+  ASSERT_TRUE(engine->LoadSceneNow("beta"));
+  // Objects made now may reuse the memory of the one the load already destroyed.
+  std::vector<Ref<GameObject>> later;
+  for (int i = 0; i < 8; ++i) later.push_back(GameObject::Create("Later"));
+  Step();
+  for (auto& r : later) EXPECT_TRUE(r);
+  EXPECT_NE(GameObject::Find("BetaObject"), nullptr);
+}
+
 TEST_F(LifecycleTest, DontDestroyOnLoadKeepsAnObjectAndItsChildrenAcrossLoads) {
   ASSERT_TRUE(engine->LoadSceneNow("beta"));
   GameObject* keeper = GameObject::Create("Keeper");
