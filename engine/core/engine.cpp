@@ -285,6 +285,7 @@ void Engine::MoveToPersistent(GameObject* object) {
 void Engine::Awaken(GameObject* object) {
   for (size_t k = 0; k < object->comps.size(); ++k) {
     Component* c = object->comps[k].get();
+    if (!c) continue;  // destroyed in this end-of-frame pass; the slot goes after it
     if (!c->awoken) {
       c->awoken = true;
       RunGuarded(c, "Awake", [c] { c->Awake(); });

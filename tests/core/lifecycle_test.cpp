@@ -155,6 +155,21 @@ TEST_F(LifecycleTest, DestroyInOnDestroyIsHandledInTheSameFrame) {
   EXPECT_EQ(Journal::Only("OnDestroy"), (Lines{"A.OnDestroy", "B.OnDestroy"}));
 }
 
+TEST_F(LifecycleTest, OnDestroyMayActivateAnObjectThatLostAComponentInTheSameFrame) {
+  GameObject* panel = GameObject::Create("Panel");
+  panel->SetActive(false);
+  Probe* gone = panel->AddComponent<Probe>();
+  panel->AddComponent<Probe>()->label = "shown";
+  Probe* player = MakeProbe("Player");
+  player->onDestroy = [panel](Probe&) { panel->SetActive(true); };
+  Destroy(gone);
+  Destroy(player->gameObject());
+  Step();
+  EXPECT_TRUE(panel->activeInHierarchy());
+  EXPECT_EQ(panel->GetComponents<Probe>().size(), 1u);
+  EXPECT_EQ(Journal::Only("Awake").back(), "shown.Awake");
+}
+
 TEST_F(LifecycleTest, LoadSceneHappensAtTheStartOfTheNextFrame) {
   ASSERT_TRUE(engine->LoadSceneNow("beta"));
   Step();
