@@ -5,6 +5,8 @@
 
 #include "engine/core/component.h"
 #include "engine/core/component_registry.h"
+// Reading and writing Ref fields needs the object model.
+#include "engine/core/game_object.h"
 #include "engine/core/math.h"
 #include "engine/core/ref.h"
 #include "engine/physics/rigidbody_2d.h"

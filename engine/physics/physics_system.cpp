@@ -143,6 +143,8 @@ void PhysicsSystem::AddBody(Rigidbody2D& rb) {
     Attach(*c);
   }
   ApplyMass(rb);
+  // Joints that waited for this body can be made now rather than at the next step.
+  joints->Sync();
 }
 
 void PhysicsSystem::RemoveBody(Rigidbody2D& rb) {

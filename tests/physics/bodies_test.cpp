@@ -1,0 +1,289 @@
+// Bodies and colliders following their objects: types, mass, transforms, shapes and overlap tests.
+
+#include <cmath>
+
+#include "tests/physics/physics_fixture.h"
+
+namespace engine::test {
+namespace {
+
+class BodiesTest : public PhysicsTest {};
+
+LayerMask Layers(std::initializer_list<int> layers) {
+  LayerMask m;
+  for (int l : layers) m.value |= 1u << l;
+  return m;
+}
+
+struct TypeChange {
+  const char* name;
+  RigidbodyType2D from;
+  bool massFirst;  // SetMass before SetBodyType
+};
+
+class TypeChangeTest : public BodiesTest, public ::testing::WithParamInterface<TypeChange> {};
+
+TEST_P(TypeChangeTest, ABodyHeldInPlaceFallsOnceMadeDynamicWithItsMass) {
+  const TypeChange& c = GetParam();
+  GameObject* block = Crate("Block", {0, 5}, {1, 1}, c.from);
+  auto* rb = block->GetComponent<Rigidbody2D>();
+  Frames(10);
+  EXPECT_EQ(block->transform()->position().y, 5);
+
+  if (c.massFirst) rb->SetMass(0.5f);
+  rb->SetBodyType(RigidbodyType2D::Dynamic);
+  if (!c.massFirst) rb->SetMass(0.5f);
+  rb->SetVelocity({0, 0});
+  rb->AddForce({1, 0}, ForceMode2D::Impulse);
+  // An impulse of 1 on the set mass of 0.5, whatever the collider's area would give.
+  EXPECT_NEAR(rb->velocity().x, 2, 1e-4);
+  Frames(10);
+  EXPECT_LT(block->transform()->position().y, 4.85f);
+  EXPECT_GT(block->transform()->position().x, 0.3f);
+}
+
+INSTANTIATE_TEST_SUITE_P(Types, TypeChangeTest,
+                         ::testing::Values(TypeChange{"StaticTypeThenMass", RigidbodyType2D::Static, false},
+                                           TypeChange{"StaticMassThenType", RigidbodyType2D::Static, true},
+                                           TypeChange{"KinematicTypeThenMass", RigidbodyType2D::Kinematic, false},
+                                           TypeChange{"KinematicMassThenType", RigidbodyType2D::Kinematic, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(BodiesTest, ADynamicBodyMadeStaticStopsWhereItIs) {
+  GameObject* block = Crate("Block", {0, 5});
+  Frames(10);
+  auto* rb = block->GetComponent<Rigidbody2D>();
+  rb->SetBodyType(RigidbodyType2D::Static);
+  float y = block->transform()->position().y;
+  Frames(10);
+  EXPECT_EQ(block->transform()->position().y, y);
+  EXPECT_EQ(rb->velocity(), (Vector2{0, 0}));
+}
+
+TEST_F(BodiesTest, SettingsMadeWhileInactiveApplyWhenTheObjectComesBack) {
+  GameObject* ball = Crate("Ball", {0, 0});
+  ball->SetActive(false);
+  auto* rb = ball->GetComponent<Rigidbody2D>();
+  rb->SetMass(10);
+  rb->SetGravityScale(0);
+  ball->SetActive(true);
+  rb->AddForce({0, 150}, ForceMode2D::Impulse);
+  EXPECT_NEAR(rb->velocity().y, 15, 1e-3);
+  Frames(5);
+  EXPECT_NEAR(ball->transform()->position().y, 15 * 0.1f, 1e-3);
+}
+
+TEST_F(BodiesTest, DeactivatingOrDestroyingTakesTheBodyOutAtOnce) {
+  LayerMask all{~0u};
+  GameObject* crate = Crate("Crate", {0, 0});
+  GameObject* floor = Floor("Floor", {5, 0}, {1, 1});
+  Frames(1);
+  int bodies = physics->BodyCount();
+
+  crate->SetActive(false);
+  EXPECT_EQ(physics->BodyCount(), bodies - 1);
+  EXPECT_EQ(Physics2D::OverlapCircle({0, 0}, 0.1f, all), nullptr);
+  crate->SetActive(true);
+  EXPECT_EQ(physics->BodyCount(), bodies);
+  EXPECT_EQ(Physics2D::OverlapCircle(crate->transform()->position().xy(), 0.1f, all),
+            crate->GetComponent<Collider2D>());
+
+  Destroy(floor);
+  EXPECT_EQ(Physics2D::OverlapCircle({5, 0}, 0.1f, all), nullptr);
+  Frames(1);
+  EXPECT_EQ(physics->BodyCount(), bodies - 1);
+}
+
+TEST_F(BodiesTest, DisablingAColliderTakesItsShapeOutButKeepsTheBody) {
+  GameObject* crate = Crate("Crate", {0, 0});
+  auto* box = crate->GetComponent<BoxCollider2D>();
+  box->SetEnabled(false);
+  EXPECT_FALSE(box->HasShapes());
+  EXPECT_EQ(Physics2D::OverlapCircle({0, 0}, 0.1f, LayerMask{~0u}), nullptr);
+  EXPECT_TRUE(crate->GetComponent<Rigidbody2D>()->IsInWorld());
+  box->SetEnabled(true);
+  EXPECT_TRUE(box->HasShapes());
+}
+
+struct OverlapCase {
+  const char* name;
+  std::vector<int> mask;
+  const char* expected;  // nullptr: none
+};
+
+class OverlapTest : public BodiesTest, public ::testing::WithParamInterface<OverlapCase> {};
+
+TEST_P(OverlapTest, FindsOnlyCollidersOnTheMasksLayersSolidOnesFirst) {
+  // Three colliders under the circle: a trigger on layer 3 (made first), ground on 3, a crate on 4.
+  GameObject* zone = Floor("Zone", {0, 0}, {2, 2});
+  zone->GetComponent<Collider2D>()->SetIsTrigger(true);
+  zone->SetLayer(3);
+  Floor("Ground", {0, -0.5f}, {4, 1})->SetLayer(3);
+  Floor("Crate", {0.5f, 0}, {1, 1})->SetLayer(4);
+  Floor("Far", {10, 0}, {1, 1})->SetLayer(5);
+
+  LayerMask mask;
+  for (int l : GetParam().mask) mask.value |= 1u << l;
+  Collider2D* hit = Physics2D::OverlapCircle({0.2f, 0.2f}, 0.2f, mask);
+  if (!GetParam().expected) {
+    EXPECT_EQ(hit, nullptr);
+    return;
+  }
+  ASSERT_NE(hit, nullptr);
+  EXPECT_EQ(hit->gameObject()->name(), GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Masks, OverlapTest,
+                         ::testing::Values(OverlapCase{"NoLayers", {}, nullptr},
+                                           OverlapCase{"SolidBeatsTrigger", {3}, "Ground"},
+                                           OverlapCase{"OtherLayer", {4}, "Crate"},
+                                           OverlapCase{"EarliestOfSolids", {3, 4}, "Ground"},
+                                           OverlapCase{"OnlyFarLayer", {5}, nullptr},
+                                           OverlapCase{"TriggerWhenAlone", {3, 6}, "Ground"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(BodiesTest, OverlapCircleOnlyTouchesAtTheShapesEdge) {
+  Floor("Ground", {0, 0}, {2, 2});
+  Frames(1);
+  EXPECT_NE(Physics2D::OverlapCircle({0, 1.15f}, 0.2f, Layers({0})), nullptr);
+  EXPECT_EQ(Physics2D::OverlapCircle({0, 1.25f}, 0.2f, Layers({0})), nullptr);
+}
+
+// A facing flip (half turn about Y) mirrors the shape, for a static collider and one on a body.
+struct FlipCase {
+  const char* name;
+  bool onBody;
+};
+
+class FacingFlipTest : public BodiesTest, public ::testing::WithParamInterface<FlipCase> {};
+
+TEST_P(FacingFlipTest, HalfTurnAboutYMirrorsAPolygon) {
+  GameObject* spike = Make("Spike", {0, 0});
+  if (GetParam().onBody) spike->AddComponent<Rigidbody2D>()->SetBodyType(RigidbodyType2D::Kinematic);
+  spike->AddComponent<PolygonCollider2D>()->points = {{0, 0}, {2, 0}, {0, 1}};
+  Frames(1);
+  LayerMask all{~0u};
+  EXPECT_NE(Physics2D::OverlapCircle({1.5f, 0.1f}, 0.05f, all), nullptr);
+  EXPECT_EQ(Physics2D::OverlapCircle({-1.5f, 0.1f}, 0.05f, all), nullptr);
+
+  spike->transform()->SetLocalRotation(Quaternion(0, 1, 0, 0));
+  Frames(1);
+  EXPECT_EQ(Physics2D::OverlapCircle({1.5f, 0.1f}, 0.05f, all), nullptr);
+  EXPECT_NE(Physics2D::OverlapCircle({-1.5f, 0.1f}, 0.05f, all), nullptr);
+  EXPECT_EQ(spike->transform()->rotation(), Quaternion(0, 1, 0, 0));
+}
+
+INSTANTIATE_TEST_SUITE_P(Holders, FacingFlipTest,
+                         ::testing::Values(FlipCase{"Static", false}, FlipCase{"KinematicBody", true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(BodiesTest, ASpinningMirroredBodyStaysMirrored) {
+  GameObject* wheel = Crate("Wheel", {0, 0}, {2, 0.5f});
+  wheel->transform()->SetLocalRotation(Quaternion(0, 1, 0, 0));
+  auto* rb = wheel->GetComponent<Rigidbody2D>();
+  rb->SetGravityScale(0);
+  rb->SetAngularDrag(0);
+  rb->SetAngularVelocity(90);
+  Frames(50);
+  Quaternion r = wheel->transform()->rotation();
+  Vector3 right = r * Vector3::right(), up = r * Vector3::up();
+  EXPECT_LT(right.x * up.y - right.y * up.x, 0) << "the flip was lost";
+  // A turn of 90 degrees about Z in the world: the mirrored right axis (-1, 0) now points down.
+  EXPECT_NEAR(right.x, 0, 0.02f);
+  EXPECT_NEAR(right.y, -1, 0.02f);
+}
+
+TEST_F(BodiesTest, ATurnAboutYNarrowsTheShapeByItsCosine) {
+  GameObject* blade = Floor("Blade", {0, 0}, {2, 0.2f});
+  blade->transform()->SetLocalEulerAngles({0, 60, 0});
+  Frames(1);
+  LayerMask all{~0u};
+  EXPECT_NE(Physics2D::OverlapCircle({0.45f, 0}, 0.01f, all), nullptr);
+  EXPECT_EQ(Physics2D::OverlapCircle({0.6f, 0}, 0.01f, all), nullptr);
+}
+
+// Changing the floor's transform reaches the world before the next step, also for a box that
+// has come to rest on it (Box2D lets resting bodies sleep).
+struct FloorChange {
+  const char* name;
+  Vector3 position;
+  Vector3 scale;
+  bool falls;  // the box ends well below the floor
+  int enters;
+  int exits;
+};
+
+class FloorChangeTest : public BodiesTest, public ::testing::WithParamInterface<FloorChange> {};
+
+TEST_P(FloorChangeTest, TheRestingBoxFollowsTheFloor) {
+  GameObject* floor = Floor("Floor", {0, 0}, {4, 1});
+  auto* floorSide = floor->AddComponent<Recorder>();
+  GameObject* box = Crate("Box", {1, 1.5f});
+  Frames(150);
+  ASSERT_NEAR(box->transform()->position().y, 1, 0.02f);
+
+  floor->transform()->SetLocalPosition(GetParam().position);
+  floor->transform()->SetLocalScale(GetParam().scale);
+  Frames(60);
+
+  if (GetParam().falls)
+    EXPECT_LT(box->transform()->position().y, -3);
+  else
+    EXPECT_NEAR(box->transform()->position().y, GetParam().position.y + 1, 0.05f);
+  EXPECT_EQ(floorSide->Count("CollisionEnter"), GetParam().enters);
+  EXPECT_EQ(floorSide->Count("CollisionExit"), GetParam().exits);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Changes, FloorChangeTest,
+    // Lowering drops the box clear of the floor, so it lands a second time.
+    ::testing::Values(FloorChange{"Lowered", {0, -1, 0}, {1, 1, 1}, false, 2, 1},
+                      FloorChange{"SlightlyNarrower", {0, 0, 0}, {0.9f, 1, 1}, false, 1, 0},
+                      FloorChange{"ShrunkFromUnderIt", {0, 0, 0}, {0.16f, 1, 1}, true, 1, 1},
+                      FloorChange{"ScaledToNothing", {0, 0, 0}, {0, 1, 1}, true, 1, 1}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(BodiesTest, AFloorShrinkingStepByStepUnderTheBoxReportsNoNewContacts) {
+  GameObject* floor = Floor("Floor", {0, 0}, {4, 1});
+  auto* floorSide = floor->AddComponent<Recorder>();
+  Crate("Box", {0, 1.5f});
+  Frames(100);
+  for (int i = 0; i < 10; ++i) {
+    floor->transform()->SetLocalScale({1 - 0.05f * static_cast<float>(i), 1, 1});
+    Frames(1);
+  }
+  EXPECT_EQ(floorSide->Summary(), (std::vector<std::string>{"CollisionEnter:Box"}));
+}
+
+TEST_F(BodiesTest, MovedTransformMovesTheBodyAndVelocitySurvives) {
+  GameObject* ball = Crate("Ball", {0, 0});
+  auto* rb = ball->GetComponent<Rigidbody2D>();
+  rb->SetGravityScale(0);
+  rb->SetVelocity({1, 0});
+  Frames(1);
+  ball->transform()->SetPosition({10, 3, 0});
+  Frames(1);
+  EXPECT_NEAR(ball->transform()->position().x, 10.02f, 1e-4);
+  EXPECT_NEAR(ball->transform()->position().y, 3, 1e-4);
+  EXPECT_NEAR(rb->position().x, 10.02f, 1e-4);
+  EXPECT_NEAR(rb->velocity().x, 1, 1e-4);
+}
+
+TEST_F(BodiesTest, ARunOfTheSameInputsEndsInTheSameWorld) {
+  auto run = [this] {
+    Floor("Ground", {0, 0}, {20, 1});
+    std::vector<GameObject*> boxes;
+    for (int i = 0; i < 12; ++i)
+      boxes.push_back(Crate("Box", {static_cast<float>(i % 4) * 0.6f, 2 + static_cast<float>(i) * 0.7f}, {0.5f, 0.5f}));
+    Frames(120);
+    std::vector<Vector3> at;
+    for (GameObject* b : boxes) at.push_back(b->transform()->position());
+    return at;
+  };
+  std::vector<Vector3> first = run();
+  Restart();
+  EXPECT_EQ(run(), first);
+}
+
+}  // namespace
+}  // namespace engine::test
