@@ -69,11 +69,11 @@ class StageRunTest : public ::testing::Test {
 };
 
 // Walking right from the start of Stage1 runs into its first spike within a few seconds; the
-// stage then starts again from the beginning, far enough away that 7 s hold one death only.
+// stage then starts again from the beginning, far enough away that 5 s hold one death only.
 constexpr const char* kWalkRight = "1 down Right\n";
 
 TEST_F(StageRunTest, DeathWithLivesLeftSavesTheCounterAndReloadsTheStage) {
-  ASSERT_EQ(Run("Stage1", 350, kWalkRight), 0) << Read("stdout.txt");
+  ASSERT_EQ(Run("Stage1", 250, kWalkRight), 0) << Read("stdout.txt");
   EXPECT_NE(Store().find("Lives int 49"), std::string::npos) << Store();
   EXPECT_NE(Log().find("جان باقی ماند: 49"), std::string::npos);
   EXPECT_NE(Read("stdout.txt").find("scenes: Stage1"), std::string::npos) << Read("stdout.txt");
