@@ -148,6 +148,7 @@ int Run(const CommandLine& cl) {
     if (cl.headless)
       std::printf("trapstage: ran %ld frames, %.2f s of game time; scenes: %s\n", frames, engine.GameTime(),
                   trail.Text().c_str());
+    engine.Shutdown();
   }
   store.Save();
   engine::PlayerPrefs::Bind(nullptr);

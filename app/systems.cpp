@@ -1,15 +1,79 @@
 #include "app/systems.h"
 
+#include "engine/audio/audio.h"
 #include "engine/core/engine.h"
+#include "engine/core/log.h"
+#include "engine/input/input.h"
+#include "engine/physics/physics.h"
+#include "engine/render/render.h"
+#include "engine/ui/ui.h"
 
 namespace app {
 
-struct Systems::Parts {};
+// Members in frame order: input is read before the UI routes it, physics steps, then drawing.
+struct Systems::Parts {
+  std::unique_ptr<engine::InputSystem> input;
+  std::unique_ptr<engine::EventSystem> events;
+  std::unique_ptr<engine::PhysicsSystem> physics;
+  std::unique_ptr<engine::AudioSystem> audio;
+  std::unique_ptr<engine::RenderSystem> render;
+  bool windowed = false;
+};
 
-Systems::Systems(engine::Engine&, const CommandLine&) : parts(std::make_unique<Parts>()) {}
-Systems::~Systems() = default;
+namespace {
 
-bool Systems::SaveScreenshot(const std::string&) { return false; }
-bool Systems::Windowed() const { return false; }
+std::unique_ptr<engine::InputBackend> MakeInput(const CommandLine& cl) {
+  if (!cl.inputFile.empty()) {
+    try {
+      return engine::ScriptedInput::FromFile(cl.inputFile);
+    } catch (const std::exception& e) {
+      throw UsageError(e.what());
+    }
+  }
+  if (cl.headless) return engine::ScriptedInput::FromText("", "(no input)");
+  return std::make_unique<engine::LiveInput>();
+}
+
+std::unique_ptr<engine::Window> MakeWindow(bool headless, bool& windowed) {
+  windowed = false;
+  if (!headless) {
+    try {
+      auto window = std::make_unique<engine::SdlWindow>();
+      windowed = true;
+      return window;
+    } catch (const std::exception& e) {
+      engine::Log::Warning(std::string("No window (") + e.what() + "); drawing offscreen instead");
+    }
+  }
+  return std::make_unique<engine::OffscreenWindow>();
+}
+
+std::unique_ptr<engine::AudioBackend> MakeAudio(bool headless) {
+  if (!headless)
+    if (auto sdl = engine::OpenSdlAudio()) return sdl;
+  return std::make_unique<engine::SilentAudio>();
+}
+
+}  // namespace
+
+Systems::Systems(engine::Engine& engine, const CommandLine& cl) : parts(std::make_unique<Parts>()) {
+  parts->input = std::make_unique<engine::InputSystem>(engine, MakeInput(cl));
+  parts->events = std::make_unique<engine::EventSystem>(engine);
+  parts->physics = std::make_unique<engine::PhysicsSystem>(engine);
+  parts->audio = std::make_unique<engine::AudioSystem>(engine, MakeAudio(cl.headless));
+  parts->render = std::make_unique<engine::RenderSystem>(engine, MakeWindow(cl.headless, parts->windowed));
+}
+
+Systems::~Systems() {
+  // Drawing and sound go first; input last, as it was added first.
+  parts->render.reset();
+  parts->audio.reset();
+  parts->physics.reset();
+  parts->events.reset();
+  parts->input.reset();
+}
+
+bool Systems::SaveScreenshot(const std::string& path) { return parts->render->SaveScreenshot(path); }
+bool Systems::Windowed() const { return parts->windowed; }
 
 }  // namespace app

@@ -1,3 +1,19 @@
 #include "game/register_components.h"
 
-void game::RegisterAllComponents() {}
+#include "engine/audio/audio.h"
+#include "engine/physics/physics.h"
+#include "engine/render/render.h"
+#include "engine/ui/ui.h"
+#include "game/level/register_level.h"
+#include "game/menus/register_menus.h"
+#include "game/services/register_services.h"
+
+void game::RegisterAllComponents() {
+  engine::RegisterPhysicsComponents();
+  engine::RegisterRenderComponents();
+  engine::RegisterUiComponents();
+  engine::RegisterAudioComponents();
+  RegisterLevelComponents();
+  RegisterServiceComponents();
+  RegisterMenuComponents();
+}
