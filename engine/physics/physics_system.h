@@ -26,8 +26,12 @@ class Rigidbody2D;
 /// the step. Hooks for components whose objects are inactive or destroyed by then (also by an
 /// earlier hook of the same round) are skipped. Removing a shape (disable, deactivate, destroy)
 /// ends its contacts: the side still in the world gets the exit after the next step, provided
-/// both colliders still exist then.
-/// Main thread only. Components enabled before the system existed join when it is made.
+/// both colliders still exist then. Hooks reach every component of the collider's object (and of
+/// its body's object when that is another), disabled behaviours included, as in the usual 2D
+/// engines. As in Box2D, contacts and triggers need a dynamic body on one side: kinematic or
+/// static against static or kinematic reports nothing.
+/// Main thread only. Components enabled before the system existed join when it is made; destroy
+/// the system before its engine.
 class PhysicsSystem : public EngineSystem {
  public:
   /// Creates the world with Physics2D::gravity() and joins `engine`'s frame.

@@ -56,9 +56,11 @@ class Rigidbody2D : public Component {
   bool freezeRotation() const { return frozen; }
   void SetFreezeRotation(bool f);
 
-  /// Force: applied during the coming steps until cleared by a step (one step's worth).
-  /// Impulse: a change of momentum now (velocity += impulse / mass).
+  /// Force: acts during the next step only. Impulse: a change of momentum now
+  /// (velocity += impulse / mass). Out of the world a force is dropped and an impulse changes the
+  /// kept velocity.
   void AddForce(Vector2 force, ForceMode2D mode = ForceMode2D::Force);
+  /// Like AddForce, about the centre of mass; dropped out of the world.
   void AddTorque(float torque, ForceMode2D mode = ForceMode2D::Force);
   /// World position of the body (the object's position while out of the world).
   Vector2 position() const;
