@@ -160,6 +160,15 @@ TEST_F(RoutineTest, ChildExceptionReachesTheAwaitingParent) {
   EXPECT_EQ(log.CountLevel(LogLevel::Error), 0);
 }
 
+TEST_F(RoutineTest, DestroyingTheOwnerWhileAChildRunsEndsBoth) {
+  std::vector<std::string> out;
+  Probe* p = MakeProbe("R");
+  p->StartCoroutine(Parent(out, false));
+  Destroy(p->gameObject());
+  Step(4);
+  EXPECT_EQ(out, (std::vector<std::string>{"parent start", "child start", "child after a frame"}));
+}
+
 Routine Forever(int& steps) {
   while (true) {
     ++steps;
