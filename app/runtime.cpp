@@ -123,7 +123,7 @@ int Run(const CommandLine& cl) {
     long frames = 0;
     while (!engine.QuitRequested()) {
       if (cl.frames && frames >= *cl.frames) break;
-      if (cl.seconds && engine.GameTime() + 1e-9 >= *cl.seconds) break;
+      if (cl.seconds && engine.GameTime() + 1e-6 >= *cl.seconds) break;  // float frame times add up short
       float dt = cl.dt.value_or(kHeadlessFrame);
       if (paced) {
         auto now = std::chrono::steady_clock::now();
