@@ -1,0 +1,62 @@
+#pragma once
+// Shared set-up of the service and menu tests: one harness per test, the simulated SDKs and the
+// managers' static state reset around it, and waits for work that other threads hand over.
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+
+#include "engine/core/main_thread_dispatcher.h"
+#include "engine/core/settings.h"
+#include "game/services/firebase_init.h"
+#include "sdk/adivery/adivery.h"
+#include "sdk/analytics/analytics.h"
+#include "sdk/phone/ui_thread.h"
+#include "tests/support/game_harness.h"
+
+namespace game::test {
+
+/// Safety net for waits on other threads; a healthy run never comes near it.
+constexpr std::chrono::milliseconds kGenerousTimeout{5000};
+
+class ServicesTest : public ::testing::Test {
+ protected:
+  explicit ServicesTest(HarnessOptions options = {}) : h(std::move(options)) {
+    ResetOutsideState();
+    // Ads answer at once; the tests wait for the hand-over to the main thread, never for time.
+    Set("adivery.load_delay", 0);
+    Set("analytics.check_delay", 0);
+  }
+  ~ServicesTest() override { ResetOutsideState(); }
+
+  static void ResetOutsideState() {
+    sdk::Adivery::Reset();
+    sdk::Analytics::Reset();
+    sdk::UiThread::Reset();
+    engine::MainThreadDispatcher::Instance().Clear();
+    FirebaseInit::ResetForTesting();
+  }
+
+  static void Set(const std::string& key, nlohmann::json value) {
+    engine::Settings::Current().Set(key, std::move(value));
+  }
+
+  /// Waits until another thread has queued work for the main thread, then runs a frame to
+  /// deliver it. Fails the test when nothing arrives.
+  void DeliverHandOver() {
+    ASSERT_TRUE(engine::MainThreadDispatcher::Instance().WaitForWork(kGenerousTimeout)) << "nothing was handed over";
+    h.Step();
+  }
+
+  /// Waits for the phone's UI thread to finish its queue, then runs a frame so that what it
+  /// handed to the main thread (a dialog to show) is applied.
+  void SettleUiThread() {
+    ASSERT_TRUE(sdk::UiThread::WaitIdle(kGenerousTimeout)) << "the UI thread did not go idle";
+    h.Step();
+  }
+
+  GameHarness h;
+};
+
+}  // namespace game::test
