@@ -64,7 +64,7 @@ class GameObject : public Object {
       if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
     return out;
   }
-  /// First component whose registered class name is typeName (or derives from it).
+  /// First live component whose registered class name is exactly typeName.
   Component* GetComponent(std::string_view typeName) const;
   /// On this object or its nearest ancestor that has one.
   template <class T>

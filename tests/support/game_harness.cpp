@@ -81,6 +81,7 @@ GameHarness::GameHarness(HarnessOptions options) : dt(options.dt) {
 }
 
 GameHarness::~GameHarness() {
+  engine->Shutdown();  // objects go while the systems they use still exist
   systems.reset();
   engine.reset();
   engine::PlayerPrefs::Bind(nullptr);
