@@ -21,6 +21,8 @@ struct TypeChange {
   bool massFirst;  // SetMass before SetBodyType
 };
 
+void PrintTo(const TypeChange& c, std::ostream* os) { *os << c.name; }
+
 class TypeChangeTest : public BodiesTest, public ::testing::WithParamInterface<TypeChange> {};
 
 TEST_P(TypeChangeTest, ABodyHeldInPlaceFallsOnceMadeDynamicWithItsMass) {
@@ -111,6 +113,8 @@ struct OverlapCase {
   const char* expected;  // nullptr: none
 };
 
+void PrintTo(const OverlapCase& c, std::ostream* os) { *os << c.name; }
+
 class OverlapTest : public BodiesTest, public ::testing::WithParamInterface<OverlapCase> {};
 
 TEST_P(OverlapTest, FindsOnlyCollidersOnTheMasksLayersSolidOnesFirst) {
@@ -154,6 +158,8 @@ struct FlipCase {
   const char* name;
   bool onBody;
 };
+
+void PrintTo(const FlipCase& c, std::ostream* os) { *os << c.name; }
 
 class FacingFlipTest : public BodiesTest, public ::testing::WithParamInterface<FlipCase> {};
 
@@ -213,6 +219,8 @@ struct FloorChange {
   int exits;
 };
 
+void PrintTo(const FloorChange& c, std::ostream* os) { *os << c.name; }
+
 class FloorChangeTest : public BodiesTest, public ::testing::WithParamInterface<FloorChange> {};
 
 TEST_P(FloorChangeTest, TheRestingBoxFollowsTheFloor) {
@@ -267,6 +275,20 @@ TEST_F(BodiesTest, MovedTransformMovesTheBodyAndVelocitySurvives) {
   EXPECT_NEAR(ball->transform()->position().y, 3, 1e-4);
   EXPECT_NEAR(rb->position().x, 10.02f, 1e-4);
   EXPECT_NEAR(rb->velocity().x, 1, 1e-4);
+}
+
+TEST_F(BodiesTest, ComponentsEnabledBeforeTheSystemJoinItWhenItIsMade) {
+  physics.reset();
+  Floor("Ground", {0, 0}, {10, 1});
+  GameObject* box = Crate("Box", {0, 2});
+  GameObject* sleeping = Crate("Inactive", {3, 2});
+  sleeping->SetActive(false);
+  physics = std::make_unique<PhysicsSystem>(*engine);
+  EXPECT_EQ(physics->BodyCount(), 2);
+  Frames(100);
+  EXPECT_NEAR(box->transform()->position().y, 1, 0.02f);
+  sleeping->SetActive(true);
+  EXPECT_EQ(physics->BodyCount(), 3);
 }
 
 TEST_F(BodiesTest, ARunOfTheSameInputsEndsInTheSameWorld) {

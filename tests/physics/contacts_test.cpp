@@ -93,6 +93,8 @@ struct PadCase {
   bool thrown;
 };
 
+void PrintTo(const PadCase& c, std::ostream* os) { *os << c.name; }
+
 class BouncePadTest : public ContactsTest, public ::testing::WithParamInterface<PadCase> {};
 
 TEST_P(BouncePadTest, ThrowsOnlyWhatComesDownFromAbove) {
@@ -151,6 +153,8 @@ struct RemovalCase {
   const char* name;
   bool destroy;
 };
+
+void PrintTo(const RemovalCase& c, std::ostream* os) { *os << c.name; }
 
 class RemovedInCallbackTest : public ContactsTest, public ::testing::WithParamInterface<RemovalCase> {};
 

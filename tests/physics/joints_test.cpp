@@ -37,6 +37,8 @@ struct RopeCase {
   float minGap, maxGap;
 };
 
+void PrintTo(const RopeCase& c, std::ostream* os) { *os << c.name; }
+
 class RopeTest : public JointsTest, public ::testing::WithParamInterface<RopeCase> {};
 
 TEST_P(RopeTest, HoldsThePairAtMostTwoApartAndLetsThemCloser) {
