@@ -18,13 +18,29 @@ namespace {
 struct Workers {
   std::mutex mutex;
   std::condition_variable wake;
+  std::condition_variable finished;
   bool stopping = false;
+  int running = 0;
   std::vector<std::thread> threads;
 
   ~Workers() { JoinAll(); }
   void Start(std::function<void()> work) {
     std::lock_guard lock(mutex);
-    threads.emplace_back(std::move(work));
+    ++running;
+    threads.emplace_back([this, work = std::move(work)] {
+      try {
+        work();
+      } catch (const std::exception& e) {
+        engine::Log::Error(std::string("[analytics] worker failed: ") + e.what());
+      }
+      std::lock_guard done(mutex);
+      --running;
+      finished.notify_all();
+    });
+  }
+  bool WaitIdle(std::chrono::milliseconds timeout) {
+    std::unique_lock lock(mutex);
+    return finished.wait_for(lock, timeout, [this] { return running == 0; });
   }
   /// Sleeps up to `seconds`; false when told to stop.
   bool Sleep(double seconds) {
@@ -147,6 +163,8 @@ void Analytics::LogEvent(const std::string& eventName) {
   }
   out << line << '\n';
 }
+
+bool Analytics::WaitIdle(std::chrono::milliseconds timeout) { return W().WaitIdle(timeout); }
 
 void Analytics::Reset() { W().JoinAll(); }
 

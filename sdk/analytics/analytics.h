@@ -61,6 +61,9 @@ struct Analytics {
   static void LogEvent(const std::string& eventName);
   /// Where LogEvent writes.
   static std::filesystem::path EventLogPath();
+  /// Blocks until no worker thread is running (each continuation has returned) or the timeout
+  /// passes; returns whether they all finished (for tests).
+  static bool WaitIdle(std::chrono::milliseconds timeout);
   /// Stops and joins every worker thread (between tests, and at exit).
   static void Reset();
 };
