@@ -12,19 +12,28 @@ void LoadContext::Fail(const std::string& message) const {
 }
 
 void LoadContext::Defer(std::function<void(LoadContext&)> resolve) {
-  std::string obj = objectPath, fld = field;
-  deferred.push_back([this, obj, fld, resolve = std::move(resolve)] {
+  deferred.push_back([this, obj = objectPath, fld = field, sc = scopes, resolve = std::move(resolve)] {
     std::string savedObj = objectPath, savedField = field;
+    auto savedScopes = scopes;
     objectPath = obj;
     field = fld;
+    scopes = sc;
     resolve(*this);
     objectPath = savedObj;
     field = savedField;
+    scopes = savedScopes;
   });
 }
 
 GameObject* LoadContext::Resolve(const std::string& path) {
-  GameObject* o = findByPath ? findByPath(path) : nullptr;
+  if (!findByPath) Fail("no object at path '" + path + "'");
+  for (auto it = scopes.rbegin(); it != scopes.rend(); ++it) {
+    const auto& [rootName, rootPath] = *it;
+    bool inside = path == rootName || path.compare(0, rootName.size() + 1, rootName + "/") == 0;
+    if (!inside) continue;
+    if (GameObject* o = findByPath(rootPath + path.substr(rootName.size()))) return o;
+  }
+  GameObject* o = findByPath(path);
   if (!o) Fail("no object at path '" + path + "'");
   return o;
 }

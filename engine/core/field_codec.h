@@ -45,6 +45,8 @@ class LoadContext {
   std::string field;
   /// Finds an object of the file being loaded by its path ("Player/GroundCheck").
   std::function<GameObject*(std::string_view path)> findByPath;
+  /// Templates being built, innermost last: (the template root's own name, its path here).
+  std::vector<std::pair<std::string, std::string>> scopes;
   std::vector<std::function<void()>> deferred;
 
   [[noreturn]] void Fail(const std::string& message) const;

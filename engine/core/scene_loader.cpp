@@ -43,6 +43,9 @@ class Expander {
       if (!in["template"].is_string()) ctx.Fail("'template' must be a template name");
       if (depth > kMaxTemplateDepth) ctx.Fail("templates nest too deep (a template includes itself?)");
       out = LoadTemplate(in["template"].get<std::string>(), depth + 1, ctx);
+      // The template's own references start at its root's original name, whatever this
+      // instance is called or wherever it sits.
+      out["scope"] = out["name"];
     } else {
       out = {{"name", "GameObject"}, {"tag", "Untagged"}, {"layer", 0}, {"active", true},
              {"position", {0, 0, 0}}, {"rotation", {0, 0, 0}}, {"scale", {1, 1, 1}},
@@ -169,6 +172,8 @@ class Builder {
     o->transform()->SetLocalEulerAngles(r);
     o->transform()->SetLocalScale(s);
     o->SetActive(desc["active"].get<bool>());
+    bool scoped = desc.contains("scope");
+    if (scoped) ctx.scopes.emplace_back(desc["scope"].get<std::string>(), path);
     for (auto& c : desc["components"]) {
       const ComponentType* type = ComponentRegistry::Find(c["type"].get<std::string>());
       Component* comp = o->AddComponent(type->name);
@@ -195,6 +200,7 @@ class Builder {
       ctx.field.clear();
     }
     for (auto& child : desc["children"]) Build(child, o, path);
+    if (scoped) ctx.scopes.pop_back();
     return o;
   }
 

@@ -72,6 +72,13 @@ TEST_F(SceneFileTest, TemplatesWithOverridesAndIncludes) {
   EXPECT_EQ(crate->GetComponent<Probe>()->label, "crate-extra");
 }
 
+TEST_F(SceneFileTest, ATemplateRenamedAndNestedKeepsItsOwnReferences) {
+  ASSERT_TRUE(engine->LoadSceneNow("renamed_template"));
+  GameObject* big = GameObject::Find("Big");
+  ASSERT_NE(big, nullptr);
+  EXPECT_EQ(big->GetComponent<FieldHolder>()->anchor.Get(), big->transform()->Find("Lid"));
+}
+
 TEST_F(SceneFileTest, InstantiateCopiesATemplateAtAPositionAwake) {
   ASSERT_TRUE(engine->LoadSceneNow("beta"));
   Journal::Lines().clear();
