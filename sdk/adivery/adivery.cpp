@@ -156,10 +156,6 @@ std::vector<std::string> Adivery::PrepareRequests() { return S().requests; }
 
 bool Adivery::IsShowing() { return static_cast<bool>(S().overlay); }
 
-void Adivery::CloseOverlay() {
-  if (AdiveryOverlay* overlay = S().overlay.Get()) overlay->Close();
-}
-
 void Adivery::Reset() {
   State& s = S();
   s.StopWorker();

@@ -53,8 +53,9 @@ class AdiveryListener {
 ///   "adivery.fill" (default "fill"): "fill" answers with ad-loaded, any other text is the
 ///     reason of an error notification ("no fill", "network error", ...);
 ///   "adivery.ad_seconds" (default 5) the advertisement's countdown;
-///   "adivery.headless" (default false): no one watches, so the advertisement closes itself at
-///     the end of its countdown with the outcome "adivery.headless_rewarded" (default true).
+///   "headless" (default false; headless runs set it): no one watches, so the advertisement
+///     closes itself at the end of its countdown with the outcome "adivery.headless_rewarded"
+///     (default true).
 struct Adivery {
   /// Sets the SDK up for `appId` and starts its loading thread. Later calls are ignored.
   static void Configure(const std::string& appId);
@@ -75,8 +76,6 @@ struct Adivery {
   static std::vector<std::string> PrepareRequests();
   /// True while an advertisement overlay is on screen.
   static bool IsShowing();
-  /// Closes the overlay now, as a press on its close button would (early: no reward).
-  static void CloseOverlay();
   /// Joins the loading thread and forgets every listener, load and request (between tests).
   static void Reset();
 };

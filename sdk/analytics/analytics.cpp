@@ -88,11 +88,6 @@ void DependencyCheck::ContinueWith(Continuation continuation) {
   W().Start([self = shared_from_this(), continuation = std::move(continuation)] { continuation(*self); });
 }
 
-bool DependencyCheck::IsCompleted() const {
-  std::lock_guard lock(mutex);
-  return completed;
-}
-
 bool DependencyCheck::IsFaulted() const {
   std::lock_guard lock(mutex);
   return faulted;
@@ -101,11 +96,6 @@ bool DependencyCheck::IsFaulted() const {
 DependencyStatus DependencyCheck::Result() const {
   std::lock_guard lock(mutex);
   return status;
-}
-
-bool DependencyCheck::Wait(std::chrono::milliseconds timeout) const {
-  std::unique_lock lock(mutex);
-  return done.wait_for(lock, timeout, [this] { return completed; });
 }
 
 void DependencyCheck::Complete(bool isFaulted, DependencyStatus result) {
@@ -124,11 +114,6 @@ void DependencyCheck::Complete(bool isFaulted, DependencyStatus result) {
       engine::Log::Error(std::string("[analytics] continuation failed: ") + e.what());
     }
   }
-  {
-    std::lock_guard lock(mutex);
-    completed = true;
-  }
-  done.notify_all();
 }
 
 std::shared_ptr<DependencyCheck> Analytics::CheckAndFixDependenciesAsync() {

@@ -4,7 +4,6 @@
 // directory's analytics.jsonl.
 
 #include <chrono>
-#include <condition_variable>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -28,23 +27,17 @@ class DependencyCheck : public std::enable_shared_from_this<DependencyCheck> {
   /// Runs `continuation` once the check has completed, on a worker thread (a new one when it
   /// has completed already).
   void ContinueWith(Continuation continuation);
-  /// True once completed and every continuation attached before completion has returned.
-  bool IsCompleted() const;
   /// True when the check ended in a failure instead of a status.
   bool IsFaulted() const;
   /// The status; meaningful once completed and not faulted.
   DependencyStatus Result() const;
-  /// Blocks until IsCompleted or the timeout passes; returns IsCompleted (for tests).
-  bool Wait(std::chrono::milliseconds timeout) const;
 
   /// Completion, called by the SDK's worker thread: stores the outcome and runs the continuations.
   void Complete(bool faulted, DependencyStatus status);
 
  private:
   mutable std::mutex mutex;
-  mutable std::condition_variable done;
-  bool resolved = false;   // the outcome is stored
-  bool completed = false;  // and the continuations attached before that have returned
+  bool resolved = false;  // the outcome is stored
   bool faulted = false;
   DependencyStatus status;
   std::vector<Continuation> continuations;

@@ -54,8 +54,6 @@ class AlertDialog : public DialogInterface, public std::enable_shared_from_this<
   /// Puts the panel on screen at the next main-thread drain.
   void Show();
   void Dismiss() override;
-  /// True from Show until the dialog closes.
-  bool IsShowing() const { return showing; }
   const Content& content() const { return dialogContent; }
 
   /// Called by the panel (main thread) when button `which` is pressed.

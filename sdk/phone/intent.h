@@ -24,11 +24,6 @@ class Uri {
  public:
   static Uri Parse(std::string text) { return Uri(std::move(text)); }
   const std::string& ToString() const { return text; }
-  /// The part before the first ':', empty when there is none.
-  std::string Scheme() const {
-    auto colon = text.find(':');
-    return colon == std::string::npos ? std::string() : text.substr(0, colon);
-  }
 
  private:
   explicit Uri(std::string t) : text(std::move(t)) {}
@@ -39,7 +34,6 @@ class Uri {
 class Intent {
  public:
   static constexpr const char* ACTION_EDIT = "android.intent.action.EDIT";
-  static constexpr const char* ACTION_VIEW = "android.intent.action.VIEW";
 
   Intent(std::string action, Uri data) : intentAction(std::move(action)), intentData(std::move(data)) {}
   /// Restricts the intent to the app with this package id.

@@ -16,7 +16,6 @@ struct Loop {
   std::condition_variable idle;
   std::deque<std::function<void()>> queue;
   std::thread thread;
-  std::thread::id threadId;
   bool running = false;  // an item is executing
   bool stopping = false;
 
@@ -71,16 +70,9 @@ void UiThread::Post(std::function<void()> work) {
     l.queue.push_back(std::move(work));
     if (!l.thread.joinable()) {
       l.thread = std::thread([&l] { l.Run(); });
-      l.threadId = l.thread.get_id();
     }
   }
   l.wake.notify_all();
-}
-
-bool UiThread::IsCurrent() {
-  Loop& l = L();
-  std::lock_guard lock(l.mutex);
-  return l.thread.joinable() && std::this_thread::get_id() == l.threadId;
 }
 
 bool UiThread::WaitIdle(std::chrono::milliseconds timeout) {

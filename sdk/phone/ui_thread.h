@@ -11,8 +11,6 @@ namespace sdk {
 struct UiThread {
   /// Queues `work` for the UI thread.
   static void Post(std::function<void()> work);
-  /// True on the UI thread itself.
-  static bool IsCurrent();
   /// Blocks until the queue is empty and nothing runs, or the timeout passes; returns whether it
   /// went idle (for tests and shutdown).
   static bool WaitIdle(std::chrono::milliseconds timeout);
