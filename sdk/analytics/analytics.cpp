@@ -1,5 +1,6 @@
 #include "sdk/analytics/analytics.h"
 
+#include <condition_variable>
 #include <cstdio>
 #include <fstream>
 #include <nlohmann/json.hpp>
