@@ -110,4 +110,18 @@ TEST_F(StageRunTest, ReachingTheGoalSavesAndLoadsTheNextStage) {
   EXPECT_NE(Read("stdout.txt").find("scenes: Stage1 -> Stage2"), std::string::npos) << Read("stdout.txt");
 }
 
+TEST_F(StageRunTest, TheSameScriptedRunEndsInTheSameWorld) {
+  // Two deaths, a jump and a walk: the whole world after it, dumped twice from fresh saves.
+  const std::string script = std::string(kWalkRight) + "147 tap Space\n300 up Right\n320 down Left\n";
+  std::string dumps[2];
+  for (std::string& dump : dumps) {
+    fs::remove_all(dir / "data");
+    fs::create_directories(dir / "data");
+    ASSERT_EQ(Run("Stage1", 400, script, "--dump-scene " + (dir / "world.json").string()), 0) << Read("stdout.txt");
+    dump = Read("world.json");
+  }
+  ASSERT_FALSE(dumps[0].empty());
+  EXPECT_EQ(dumps[0], dumps[1]);
+}
+
 }  // namespace
