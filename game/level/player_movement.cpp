@@ -35,13 +35,10 @@ void PlayerMovement::Describe(engine::TypeBuilder<PlayerMovement>& b) {
 }
 
 void PlayerMovement::OnEnable() {
-  readyToken = AdManager::OnReady.Add([self = engine::Ref<PlayerMovement>(this)] { self->Register(); });
+  rewardHookup.ListenForReady([self = engine::Ref<PlayerMovement>(this)] { self->Register(); });
 }
 
-void PlayerMovement::OnDisable() {
-  AdManager::OnReady.Remove(readyToken);
-  readyToken = 0;
-}
+void PlayerMovement::OnDisable() { rewardHookup.StopListeningForReady(); }
 
 void PlayerMovement::Start() {
   Log::Info("Player ID: " + engine::SystemInfo::deviceUniqueIdentifier());
@@ -122,10 +119,7 @@ void PlayerMovement::OnCollisionEnter2D(const engine::Collision2D& collision) {
   Respawn();
 }
 
-void PlayerMovement::OnDestroy() {
-  if (rewardToken && rewardSource) rewardSource->OnRewardEarned.Remove(rewardToken);
-  rewardToken = 0;
-}
+void PlayerMovement::OnDestroy() { rewardHookup.Detach(); }
 
 void PlayerMovement::DumpState(nlohmann::json& out) const {
   out["currentLives"] = currentLives;
@@ -181,18 +175,13 @@ void PlayerMovement::OnAdRewarded() {
   engine::SceneManager::LoadScene(engine::SceneManager::GetActiveSceneName());
 }
 
-void PlayerMovement::Register() { AttachRewardHandler(); }
+void PlayerMovement::Register() {
+  rewardHookup.Attach([self = engine::Ref<PlayerMovement>(this)] { self->OnAdRewarded(); });
+}
 
 engine::Routine PlayerMovement::RegisterAd() {
   while (!AdManager::Instance) co_await engine::NextFrame{};
-  AttachRewardHandler();
-}
-
-void PlayerMovement::AttachRewardHandler() {
-  if (rewardToken) return;
-  engine::Ref<AdManager> manager = AdManager::Instance;
-  rewardToken = manager->OnRewardEarned.Add([self = engine::Ref<PlayerMovement>(this)] { self->OnAdRewarded(); });
-  rewardSource = manager;
+  Register();
 }
 
 }  // namespace game

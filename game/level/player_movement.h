@@ -7,11 +7,10 @@
 #include "engine/physics/physics.h"
 #include "engine/render/render.h"
 #include "engine/ui/ui.h"
-#include "game/core/action.h"
+#include "game/services/reward_hookup.h"
 
 namespace game {
 
-class AdManager;
 
 /// The single-player character's controller: walking and jumping from the keyboard and the
 /// on-screen buttons, the ground test, facing, the walk animation, and the life counter kept
@@ -61,8 +60,6 @@ class PlayerMovement : public engine::Behaviour {
   void OnAdRewarded();
   void Register();
   engine::Routine RegisterAd();
-  /// Attaches OnAdRewarded to the live manager's reward list, at most once per controller.
-  void AttachRewardHandler();
 
   engine::Ref<engine::Rigidbody2D> rb;
   bool isGrounded = false;
@@ -71,9 +68,7 @@ class PlayerMovement : public engine::Behaviour {
   int currentLives = 0;
   engine::Ref<engine::Collider2D> col;
 
-  ActionToken readyToken = 0;
-  ActionToken rewardToken = 0;
-  engine::Ref<AdManager> rewardSource;
+  RewardHookup rewardHookup;
   bool panelButtonsWired = false;
 };
 

@@ -46,13 +46,10 @@ void MainMenu::Describe(engine::TypeBuilder<MainMenu>& b) {
 }
 
 void MainMenu::OnEnable() {
-  readyToken = AdManager::OnReady.Add([self = engine::Ref<MainMenu>(this)] { self->Register(); });
+  rewardHookup.ListenForReady([self = engine::Ref<MainMenu>(this)] { self->Register(); });
 }
 
-void MainMenu::OnDisable() {
-  AdManager::OnReady.Remove(readyToken);
-  readyToken = 0;
-}
+void MainMenu::OnDisable() { rewardHookup.StopListeningForReady(); }
 
 void MainMenu::Start() {
   engine::Screen::SetOrientation(engine::ScreenOrientation::LandscapeLeft);
@@ -84,9 +81,7 @@ void MainMenu::Start() {
   StartCoroutine(RegisterAd());
 }
 
-void MainMenu::OnDestroy() {
-  if (AdManager::Instance && rewardToken) AdManager::Instance->OnRewardEarned.Remove(rewardToken);
-}
+void MainMenu::OnDestroy() { rewardHookup.Detach(); }
 
 void MainMenu::ContinueGame() {
   int lives = engine::PlayerPrefs::GetInt(PersistentKeys::Lives, kRefillLives);
@@ -125,8 +120,7 @@ void MainMenu::ExitToMenu() {
 }
 
 void MainMenu::Register() {
-  if (rewardToken) return;
-  rewardToken = AdManager::Instance->OnRewardEarned.Add([self = engine::Ref<MainMenu>(this)] { self->OnAdRewarded(); });
+  rewardHookup.Attach([self = engine::Ref<MainMenu>(this)] { self->OnAdRewarded(); });
 }
 
 engine::Routine MainMenu::RegisterAd() {

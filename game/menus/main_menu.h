@@ -6,7 +6,7 @@
 #include "engine/core/ref.h"
 #include "engine/core/routine.h"
 #include "engine/ui/ui.h"
-#include "game/core/action.h"
+#include "game/services/reward_hookup.h"
 
 namespace game {
 
@@ -75,8 +75,7 @@ class MainMenu : public engine::Behaviour {
   /// The refill: "Lives" set to 50, the game-over panel hidden, the scene loaded again.
   void OnAdRewarded();
 
-  ActionToken readyToken = 0;
-  ActionToken rewardToken = 0;
+  RewardHookup rewardHookup;
 };
 
 }  // namespace game
