@@ -2,19 +2,13 @@
 
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
+#include "game/core/single_instance.h"
 
 namespace game {
 
 engine::Ref<GameManage> GameManage::Instance;
 
-void GameManage::Awake() {
-  if (!Instance) {
-    Instance = this;
-    engine::DontDestroyOnLoad(gameObject());
-  } else {
-    engine::Destroy(gameObject());
-  }
-}
+void GameManage::Awake() { ClaimSingleInstance(Instance, this); }
 
 void GameManage::LevelComplete() { engine::Log::Info("Level Complete!"); }
 

@@ -6,6 +6,7 @@
 #include "engine/core/log.h"
 #include "engine/core/settings.h"
 #include "sdk/adivery/adivery.h"
+#include "game/core/single_instance.h"
 
 namespace game {
 
@@ -27,18 +28,10 @@ std::string AdManager::PLACEMENT_ID() {
 
 void AdManager::AutoCreate() { CreateIfMissing(); }
 
-void AdManager::CreateIfMissing() {
-  if (Instance) return;
-  engine::GameObject::Create("AdManager")->AddComponent<AdManager>();
-}
+void AdManager::CreateIfMissing() { game::CreateIfMissing(Instance, "AdManager"); }
 
 void AdManager::Awake() {
-  if (Instance) {
-    engine::Destroy(gameObject());
-    return;
-  }
-  Instance = this;
-  engine::DontDestroyOnLoad(gameObject());
+  if (!ClaimSingleInstance(Instance, this)) return;
   InitialAdivery();
   if (OnReady.Count() > 0) OnReady.Invoke();
 }

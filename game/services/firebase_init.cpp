@@ -5,24 +5,17 @@
 #include "engine/platform/date_time.h"
 #include "engine/platform/player_prefs.h"
 #include "sdk/analytics/analytics.h"
+#include "game/core/single_instance.h"
 
 namespace game {
 
 engine::Ref<FirebaseInit> FirebaseInit::Instance;
 std::atomic<bool> FirebaseInit::firebaseReady{false};
 
-void FirebaseInit::Bootstrap() {
-  if (Instance) return;
-  engine::GameObject::Create("FirebaseInit")->AddComponent<FirebaseInit>();
-}
+void FirebaseInit::Bootstrap() { CreateIfMissing(Instance, "FirebaseInit"); }
 
 void FirebaseInit::Awake() {
-  if (Instance) {
-    engine::Destroy(gameObject());
-    return;
-  }
-  Instance = this;
-  engine::DontDestroyOnLoad(gameObject());
+  if (!ClaimSingleInstance(Instance, this)) return;
   InitializeFirebase();
 }
 
