@@ -5,53 +5,27 @@
 #include "engine/core/game_object.h"
 #include "engine/core/time.h"
 #include "engine/ui/ui.h"
+#include "engine/ui/ui_builder.h"
 
 namespace sdk {
-namespace {
 
-engine::GameObject* UiChild(engine::GameObject* parent, const std::string& name, engine::Vector2 anchorMin,
-                            engine::Vector2 anchorMax, engine::Vector2 position, engine::Vector2 size) {
-  engine::GameObject* go = engine::GameObject::Create(name);
-  go->transform()->SetParent(parent->transform(), false);
-  auto* rect = go->AddComponent<engine::RectTransform>();
-  rect->anchorMin = anchorMin;
-  rect->anchorMax = anchorMax;
-  rect->anchoredPosition = position;
-  rect->sizeDelta = size;
-  return go;
-}
-
-engine::Text* Label(engine::GameObject* go, const std::string& text, int fontSize) {
-  auto* label = go->AddComponent<engine::Text>();
-  label->SetText(text);
-  label->fontSize = fontSize;
-  return label;
-}
-
-// One canvas for every advertisement of the run, above the game's own UI.
-engine::GameObject* OverlayCanvas() {
-  if (engine::GameObject* existing = engine::GameObject::Find("AdiveryCanvas")) return existing;
-  engine::GameObject* go = engine::GameObject::Create("AdiveryCanvas");
-  go->AddComponent<engine::Canvas>()->sortingOrder = 1000;
-  engine::DontDestroyOnLoad(go);
-  return go;
-}
-
-}  // namespace
+using engine::ui::AddLabel;
+using engine::ui::CreateElement;
 
 AdiveryOverlay* AdiveryOverlay::Open(const std::string& placementId, float seconds, bool headless,
                                      bool headlessRewarded, CloseHandler onClose) {
-  engine::GameObject* panel = UiChild(OverlayCanvas(), "AdiveryAd", {0, 0}, {1, 1}, {0, 0}, {0, 0});
+  // One canvas for every advertisement of the run, above the game's own UI.
+  engine::GameObject* panel = CreateElement(engine::ui::PersistentCanvas("AdiveryCanvas", 1000), "AdiveryAd", {0, 0}, {1, 1}, {0, 0}, {0, 0});
   panel->AddComponent<engine::Image>()->color = engine::Color(0.05f, 0.05f, 0.08f, 0.96f);
 
-  Label(UiChild(panel, "AdiveryAdTitle", {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 120}, {900, 80}),
+  AddLabel(CreateElement(panel, "AdiveryAdTitle", {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 120}, {900, 80}),
         "Advertisement (" + placementId + ")", 30);
   auto* overlay = panel->AddComponent<AdiveryOverlay>();
-  overlay->countdown = Label(UiChild(panel, "AdiveryCountdown", {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {600, 100}), "", 56);
+  overlay->countdown = AddLabel(CreateElement(panel, "AdiveryCountdown", {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {600, 100}), "", 56);
 
-  engine::GameObject* closeButton = UiChild(panel, "AdiveryClose", {1, 1}, {1, 1}, {-110, -60}, {180, 70});
+  engine::GameObject* closeButton = CreateElement(panel, "AdiveryClose", {1, 1}, {1, 1}, {-110, -60}, {180, 70});
   closeButton->AddComponent<engine::Image>()->color = engine::Color(0.3f, 0.3f, 0.35f, 1);
-  overlay->closeLabel = Label(closeButton, "", 26);
+  overlay->closeLabel = AddLabel(closeButton, "", 26);
   closeButton->AddComponent<engine::Button>()->onClick.AddListener(
       [self = engine::Ref<AdiveryOverlay>(overlay)] { self->Close(); });
 

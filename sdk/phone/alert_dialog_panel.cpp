@@ -3,39 +3,22 @@
 #include "engine/core/game_object.h"
 #include "engine/input/input.h"
 #include "engine/ui/ui.h"
+#include "engine/ui/ui_builder.h"
 #include "sdk/phone/alert_dialog.h"
 
 namespace sdk {
 namespace {
 
+constexpr engine::Color kInk{0.1f, 0.1f, 0.12f, 1};
+
+// Dialog parts sit at one anchor point of their parent.
 engine::GameObject* UiChild(engine::GameObject* parent, const std::string& name, engine::Vector2 anchor,
                             engine::Vector2 position, engine::Vector2 size) {
-  engine::GameObject* go = engine::GameObject::Create(name);
-  go->transform()->SetParent(parent->transform(), false);
-  auto* rect = go->AddComponent<engine::RectTransform>();
-  rect->anchorMin = anchor;
-  rect->anchorMax = anchor;
-  rect->anchoredPosition = position;
-  rect->sizeDelta = size;
-  return go;
+  return engine::ui::CreateElement(parent, name, anchor, anchor, position, size);
 }
 
 engine::Text* Label(engine::GameObject* go, const std::string& text, int fontSize, engine::TextAlignment alignment) {
-  auto* label = go->AddComponent<engine::Text>();
-  label->SetText(text);
-  label->fontSize = fontSize;
-  label->color = engine::Color(0.1f, 0.1f, 0.12f, 1);
-  label->alignment = alignment;
-  return label;
-}
-
-// Dialogs draw above the game and above advertisements.
-engine::GameObject* DialogCanvas() {
-  if (engine::GameObject* existing = engine::GameObject::Find("PhoneCanvas")) return existing;
-  engine::GameObject* go = engine::GameObject::Create("PhoneCanvas");
-  go->AddComponent<engine::Canvas>()->sortingOrder = 2000;
-  engine::DontDestroyOnLoad(go);
-  return go;
+  return engine::ui::AddLabel(go, text, fontSize, alignment, kInk);
 }
 
 }  // namespace
@@ -43,7 +26,8 @@ engine::GameObject* DialogCanvas() {
 AlertDialogPanel* AlertDialogPanel::Open(std::shared_ptr<AlertDialog> dialog) {
   const AlertDialog::Content& content = dialog->content();
   engine::GameObject* layer = engine::GameObject::Create("PhoneDialog");
-  layer->transform()->SetParent(DialogCanvas()->transform(), false);
+  // Dialogs draw above the game and above advertisements.
+  layer->transform()->SetParent(engine::ui::PersistentCanvas("PhoneCanvas", 2000)->transform(), false);
   auto* full = layer->AddComponent<engine::RectTransform>();
   full->anchorMin = {0, 0};
   full->anchorMax = {1, 1};
