@@ -6,6 +6,7 @@
 #include "engine/core/error_boundary.h"
 #include "engine/core/log.h"
 #include "engine/core/main_thread_dispatcher.h"
+#include "engine/core/scheduled_calls.h"
 #include "engine/core/scene_loader.h"
 #include "engine/core/startup_hooks.h"
 
@@ -14,36 +15,7 @@ namespace engine {
 namespace {
 Engine* current = nullptr;
 const auto processStart = std::chrono::steady_clock::now();
-// Game-time waits count as due this close to their time: frame lengths and delays are float
-// decimals (0.02f is not 0.02), and their rounding must not push a wait into the next frame.
-constexpr double kDueTolerance = 1e-4;
 }  // namespace
-
-struct Engine::Invocation {
-  Behaviour* owner;
-  std::shared_ptr<Lifetime> life;
-  std::string method;
-  double due;
-  float rate;  // < 0: once
-  bool cancelled = false;
-};
-
-struct Engine::RunningRoutine {
-  int id;
-  Behaviour* owner;
-  std::shared_ptr<Lifetime> life;
-  Routine::Handle top;
-  std::unique_ptr<RoutineWait> wait = std::make_unique<RoutineWait>();
-  bool stopped = false;
-  bool running = false;
-  ~RunningRoutine() {
-    if (top) top.destroy();
-  }
-};
-
-long RoutineFrameNow() { return Engine::Current().FrameCount(); }
-double RoutineGameTimeNow() { return Engine::Current().GameTime(); }
-double RoutineRealTimeNow() { return Engine::Current().RealTime(); }
 
 Engine::Engine(EngineOptions opts) : options(std::move(opts)), rng(options.randomSeed) {
   std::vector<std::filesystem::path> roots(options.assetRoots.begin(), options.assetRoots.end());
@@ -377,118 +349,6 @@ void Engine::DestroyComponentNow(Component* c) {
   }
   for (auto& slot : o->comps)
     if (slot.get() == c) slot.reset();
-}
-
-void Engine::ScheduleInvoke(Behaviour* owner, const std::string& method, float delay, float rate) {
-  const ComponentType* type = owner->Type();
-  if (!type || !type->methods.count(method)) {
-    Log::Error("Trying to Invoke method " + owner->TypeName() + "." + method + " couldn't be called.");
-    return;
-  }
-  invocations.push_back(std::make_unique<Invocation>(
-      Invocation{owner, owner->GetLifetime(), method, gameTime + delay, rate}));
-}
-
-void Engine::CancelInvokes(const Behaviour* owner, const std::string* method) {
-  for (auto& inv : invocations)
-    if (inv->owner == owner && (!method || inv->method == *method)) inv->cancelled = true;
-}
-
-bool Engine::HasInvoke(const Behaviour* owner, const std::string& method) const {
-  for (auto& inv : invocations)
-    if (inv->owner == owner && !inv->cancelled && inv->life->alive && inv->method == method) return true;
-  return false;
-}
-
-void Engine::RunInvokes() {
-  size_t count = invocations.size();
-  for (size_t i = 0; i < count; ++i) {
-    Invocation* inv = invocations[i].get();
-    if (inv->cancelled || !inv->life->alive || inv->due > gameTime + kDueTolerance) continue;
-    Behaviour* owner = inv->owner;
-    // Like every delayed call of a 2D engine, it waits while its object is inactive.
-    if (!owner->gameObject()->activeInHierarchy()) continue;
-    if (inv->rate < 0)
-      inv->cancelled = true;
-    else
-      inv->due += std::max(inv->rate, 1e-4f);
-    auto method = owner->Type()->methods.find(inv->method);
-    RunGuarded(owner, inv->method, [&] { method->second(*owner); });
-  }
-  std::erase_if(invocations, [](const std::unique_ptr<Invocation>& inv) { return inv->cancelled || !inv->life->alive; });
-}
-
-int Engine::StartRoutine(Behaviour* owner, Routine routine) {
-  if (!routine.Valid()) return 0;
-  auto r = std::make_unique<RunningRoutine>();
-  r->id = nextRoutineId++;
-  r->owner = owner;
-  r->life = owner->GetLifetime();
-  r->top = routine.Release();
-  r->top.promise().wait = r->wait.get();
-  r->wait->leaf = r->top;
-  r->wait->kind = RoutineWait::Kind::None;
-  RunningRoutine* raw = r.get();
-  routines.push_back(std::move(r));
-  ResumeRoutine(*raw);
-  if (raw->top.done() || raw->stopped) {
-    int id = raw->top.done() ? 0 : raw->id;
-    std::erase_if(routines, [raw](const std::unique_ptr<RunningRoutine>& p) { return p.get() == raw; });
-    return id;
-  }
-  return raw->id;
-}
-
-bool Engine::ResumeRoutine(RunningRoutine& r) {
-  std::coroutine_handle<> leaf = r.wait->leaf;
-  r.wait->kind = RoutineWait::Kind::None;
-  r.running = true;
-  RunGuarded(r.owner, "routine", [&] { leaf.resume(); });
-  r.running = false;
-  if (r.top.done() && r.top.promise().error) {
-    try {
-      std::rethrow_exception(r.top.promise().error);
-    } catch (const std::exception& e) {
-      Log::Error(DescribeCallSite(r.owner, "routine") + ": " + e.what());
-    } catch (...) {
-      Log::Error(DescribeCallSite(r.owner, "routine") + ": unknown exception");
-    }
-  }
-  return r.top.done();
-}
-
-void Engine::StopRoutines(const Behaviour* owner, int id) {
-  for (auto& r : routines)
-    if (r->owner == owner && (id == 0 || r->id == id)) r->stopped = true;
-}
-
-void Engine::RunRoutines() {
-  double real = RealTime();
-  for (size_t i = 0; i < routines.size(); ++i) {
-    RunningRoutine* r = routines[i].get();
-    if (r->stopped || !r->life->alive || r->top.done()) continue;
-    if (!r->owner->gameObject()->activeInHierarchy()) {
-      r->stopped = true;
-      continue;
-    }
-    const RoutineWait& w = *r->wait;
-    if (w.frame >= frameCount) continue;  // paused in this very frame
-    bool ready = false;
-    switch (w.kind) {
-      case RoutineWait::Kind::None:
-      case RoutineWait::Kind::NextFrame: ready = true; break;
-      case RoutineWait::Kind::GameTime: ready = gameTime + kDueTolerance >= w.until; break;
-      case RoutineWait::Kind::RealTime: ready = real >= w.until; break;
-      case RoutineWait::Kind::Until: {
-        RunGuarded(r->owner, "routine condition", [&] { ready = w.predicate(); });
-        break;
-      }
-    }
-    if (ready) ResumeRoutine(*r);
-  }
-  std::erase_if(routines, [](const std::unique_ptr<RunningRoutine>& r) {
-    return !r->running && (r->stopped || !r->life->alive || r->top.done());
-  });
 }
 
 GameObject* Instantiate(const TemplateRef& templ, Vector3 position, Quaternion rotation) {
