@@ -1,0 +1,171 @@
+#include "engine/core/save_file.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+
+#include "engine/core/log.h"
+
+namespace engine::save_file {
+
+namespace {
+
+// Renames without ever replacing an existing file.
+bool RenameNoReplace(const std::filesystem::path& from, const std::filesystem::path& to) {
+  if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;
+  if (errno != EINVAL) return false;
+  // The file system cannot refuse a replacement itself; a hard link can (EEXIST).
+  if (link(from.c_str(), to.c_str()) != 0) return false;
+  return unlink(from.c_str()) == 0;
+}
+
+std::string AsideStamp() {
+  std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  char text[32];
+  std::strftime(text, sizeof text, "%Y%m%d-%H%M%S", &local);
+  return text;
+}
+
+}  // namespace
+
+Statement Prepare(sqlite3* db, const char* sql) {
+  sqlite3_stmt* s = nullptr;
+  if (sqlite3_prepare_v2(db, sql, -1, &s, nullptr) != SQLITE_OK) {
+    sqlite3_finalize(s);
+    return nullptr;
+  }
+  return Statement(s);
+}
+
+int QueryText(sqlite3* db, const char* sql, std::string& out) {
+  sqlite3_stmt* raw = nullptr;
+  int rc = sqlite3_prepare_v2(db, sql, -1, &raw, nullptr);
+  Statement s(raw);
+  if (rc != SQLITE_OK) return rc;
+  rc = sqlite3_step(s.get());
+  if (rc != SQLITE_ROW) return rc == SQLITE_DONE ? SQLITE_ERROR : rc;
+  auto text = reinterpret_cast<const char*>(sqlite3_column_text(s.get(), 0));
+  out = text ? text : "";
+  return SQLITE_OK;
+}
+
+int QueryInt(sqlite3* db, const char* sql, int64_t& out) {
+  std::string text;
+  int rc = QueryText(db, sql, text);
+  if (rc == SQLITE_OK) out = std::strtoll(text.c_str(), nullptr, 10);
+  return rc;
+}
+
+bool IsDamage(int rc) {
+  int primary = rc & 0xff;
+  return primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT || primary == SQLITE_FORMAT;
+}
+
+// Judges an existing file without changing it. SQLite only ever reads it here, through a
+// read-only connection: a writing one would replay or remove a journal lying next to a file that
+// is not ours, and that journal must go aside with the file.
+FileState Inspect(const std::filesystem::path& file, std::string& problem) {
+  std::error_code ec;
+  auto status = std::filesystem::status(file, ec);
+  if (status.type() == std::filesystem::file_type::not_found) return FileState::Fresh;
+  if (status.type() != std::filesystem::file_type::regular) {
+    problem = ec ? ec.message() : "not a regular file";
+    return FileState::Unreadable;
+  }
+  std::ifstream in(file, std::ios::binary);
+  if (!in) {
+    problem = std::strerror(errno);
+    return FileState::Unreadable;
+  }
+  char header[16] = {};
+  in.read(header, sizeof header);
+  if (in.gcount() == 0) {
+    // An empty file is a store that was never written, unless a journal holds its content.
+    if (std::filesystem::file_size(file.string() + "-wal", ec) > 0 && !ec) {
+      problem = "empty file with a journal";
+      return FileState::Damaged;
+    }
+    return FileState::Fresh;
+  }
+  if (in.gcount() < static_cast<std::streamsize>(sizeof header) ||
+      std::memcmp(header, "SQLite format 3", sizeof header) != 0) {
+    problem = "not an SQLite file";
+    return FileState::Damaged;
+  }
+
+  sqlite3* db = nullptr;
+  int rc = sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
+  std::unique_ptr<sqlite3, int (*)(sqlite3*)> closer(db, sqlite3_close_v2);
+  if (rc != SQLITE_OK) {
+    problem = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
+    return FileState::Unreadable;
+  }
+  sqlite3_busy_timeout(db, BusyTimeoutMs);
+  int64_t objects = 0;
+  int64_t appId = 0;
+  int64_t version = 0;
+  rc = QueryInt(db, "SELECT count(*) FROM sqlite_master", objects);
+  if (rc == SQLITE_OK) rc = QueryInt(db, "PRAGMA application_id", appId);
+  if (rc == SQLITE_OK) rc = QueryInt(db, "PRAGMA user_version", version);
+  if (rc != SQLITE_OK) {
+    problem = sqlite3_errmsg(db);
+    return IsDamage(rc) ? FileState::Damaged : FileState::Unreadable;
+  }
+  if (objects == 0 && appId == 0 && version == 0) return FileState::Fresh;
+  if (appId != ApplicationId) {
+    problem = "not a save file of this game";
+    return FileState::Damaged;
+  }
+  if (version != SchemaVersion) {
+    problem = "unknown save format " + std::to_string(version);
+    return FileState::Damaged;
+  }
+  if (!Prepare(db, "SELECT key, value FROM prefs")) {
+    problem = std::string("no prefs table: ") + sqlite3_errmsg(db);
+    return FileState::Damaged;
+  }
+  std::string verdict;
+  rc = QueryText(db, "PRAGMA quick_check", verdict);
+  if (rc != SQLITE_OK) {
+    problem = sqlite3_errmsg(db);
+    return IsDamage(rc) ? FileState::Damaged : FileState::Unreadable;
+  }
+  if (verdict != "ok") {
+    problem = verdict;
+    return FileState::Damaged;
+  }
+  return FileState::Ours;
+}
+
+std::string Quoted(const std::filesystem::path& p) { return "\"" + p.string() + "\""; }
+
+std::filesystem::path MoveAside(const std::filesystem::path& path) {
+  std::string base = path.string() + ".corrupt-" + AsideStamp();
+  for (int n = 1; n < 1000; ++n) {
+    std::filesystem::path aside = n == 1 ? base : base + "-" + std::to_string(n);
+    if (!RenameNoReplace(path, aside)) {
+      if (errno == EEXIST) continue;
+      return {};
+    }
+    // A journal left next to a fresh file would be replayed into it, so it goes along too.
+    for (const char* suffix : {"-wal", "-journal", "-shm"}) {
+      std::error_code ec;
+      std::filesystem::path from = path.string() + suffix;
+      if (!std::filesystem::exists(from, ec)) continue;
+      std::filesystem::path to = aside.string() + suffix;
+      if (!RenameNoReplace(from, to)) {
+        Log::Error("Could not move " + Quoted(from) + " to " + Quoted(to) + ": " +
+                   std::strerror(errno));
+      }
+    }
+    return aside;
+  }
+  return {};
+}
+
+}  // namespace engine::save_file
