@@ -109,7 +109,9 @@ void PlayerMovement::Update() {
 }
 
 void PlayerMovement::OnCollisionEnter2D(const engine::Collision2D& collision) {
-  engine::GameObject* other = collision.gameObject;
+  // The collider that touched decides, not the body it hangs on: a moving obstacle may carry its
+  // deadly collider on a child.
+  engine::GameObject* other = collision.collider ? collision.collider->gameObject() : nullptr;
   if (!other || !other->CompareTag(Tags::Obstacle)) return;
   if (auto* change = other->GetComponent<ObstacleChange>()) change->ChangeSprite();
 

@@ -139,6 +139,39 @@ TEST_F(ContactTest, DeathWithoutPanelSavesTheCounterAndKeepsTheStage) {
   EXPECT_EQ(h.Log().CountLevel(LogLevel::Error), 0);
 }
 
+// An obstacle built from a moving body with its collider on a child: the tag that counts is the
+// one on the object of the collider that touched, not on the body's object.
+struct CompoundCase {
+  const char* name;
+  const char* bodyTag;
+  const char* colliderTag;
+  bool kills;
+};
+
+class CompoundObstacleTest : public LevelTest, public ::testing::WithParamInterface<CompoundCase> {};
+
+TEST_P(CompoundObstacleTest, TagOfTheTouchingColliderDecides) {
+  PlayerPrefs::SetInt("Lives", 5);
+  Open("LevelFlat");
+  engine::GameObject* body = engine::GameObject::Create("Mover");
+  body->SetTag(GetParam().bodyTag);
+  body->transform()->SetPosition({8, -2.85f, 0});
+  body->AddComponent<engine::Rigidbody2D>()->SetBodyType(engine::RigidbodyType2D::Kinematic);
+  engine::GameObject* blade = engine::GameObject::Create("Blade");
+  blade->SetTag(GetParam().colliderTag);
+  blade->transform()->SetParent(body->transform(), false);
+  blade->AddComponent<engine::BoxCollider2D>()->size = {0.4f, 0.24f};
+  h.Step();
+  Touch("Blade");
+  EXPECT_EQ(Player() == nullptr, GetParam().kills);
+  EXPECT_EQ(h.Store().GetInt("Lives"), GetParam().kills ? 4 : 5);
+}
+
+INSTANTIATE_TEST_SUITE_P(Contacts, CompoundObstacleTest,
+                         ::testing::Values(CompoundCase{"TaggedChildCollider", "Untagged", "Obstacle", true},
+                                           CompoundCase{"TaggedBodyOnly", "Obstacle", "Untagged", false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 using GameOverTest = LevelTest;
 
 TEST_F(GameOverTest, RepeatedRespawnsShowThePanelAgainButWireItsButtonsOnce) {
