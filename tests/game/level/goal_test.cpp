@@ -1,11 +1,22 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
+#include <fstream>
 #include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
 
 #include "engine/core/engine.h"
+#include "engine/core/main_thread_dispatcher.h"
+#include "engine/core/settings.h"
 #include "engine/platform/player_prefs.h"
 #include "game/level/game_manage.h"
 #include "game/level/goal.h"
+#include "game/services/firebase_init.h"
+#include "sdk/analytics/analytics.h"
+#include "sdk/phone/ui_thread.h"
 #include "tests/game/level/level_fixture.h"
 
 namespace game::test {
@@ -15,7 +26,7 @@ using engine::LogLevel;
 
 class GoalTest : public LevelTest {
  protected:
-  GoalTest() : LevelTest(HarnessOptions{{StageNamesRoot()}}) {}
+  explicit GoalTest(bool storeOnDisk = false) : LevelTest(HarnessOptions{{StageNamesRoot()}, storeOnDisk}) {}
 
   static engine::GameObject* GoalObject() { return engine::GameObject::Find("Goal"); }
   static Goal* TheGoal() { return GoalObject()->GetComponent<Goal>(); }
@@ -138,6 +149,68 @@ TEST_F(GoalTest, OnlyThePlayerCountsAndTheBackdropWaitsHidden) {
   EXPECT_FALSE(Backdrop()->activeSelf());
   EXPECT_NE(Player(), nullptr);
 }
+
+// The rating prompt and the analytics event at the goal, with analytics up or not yet up.
+class GoalOutsideTest : public GoalTest, public ::testing::WithParamInterface<bool> {
+ protected:
+  // Events go to a file in the data dir, so each run gets a dir of its own.
+  GoalOutsideTest() : GoalTest(true) {
+    ResetOutsideState();
+    engine::Settings::Current().Set("data_dir", h.DataDir().string());
+  }
+  ~GoalOutsideTest() override { ResetOutsideState(); }
+  static void ResetOutsideState() {
+    sdk::Analytics::Reset();
+    sdk::UiThread::Reset();
+    // Dialogs asked for by earlier goal entries must not show up here.
+    engine::MainThreadDispatcher::Instance().Clear();
+    FirebaseInit::ResetForTesting();
+  }
+  static std::vector<std::string> Sent() {
+    std::vector<std::string> names;
+    std::ifstream in(sdk::Analytics::EventLogPath());
+    for (std::string line; std::getline(in, line);) names.push_back(nlohmann::json::parse(line).at("name"));
+    return names;
+  }
+  int Sends(const std::string& name) {
+    std::vector<std::string> sent = Sent();
+    return static_cast<int>(std::count(sent.begin(), sent.end(), name));
+  }
+  /// Lets the phone's UI thread build what was asked of it, then shows it.
+  void SettleUiThread() {
+    ASSERT_TRUE(sdk::UiThread::WaitIdle(std::chrono::seconds(5)));
+    h.Step();
+  }
+  static bool DialogShown() { return engine::GameObject::Find("PhoneDialog") != nullptr; }
+};
+
+TEST_P(GoalOutsideTest, PlayerAtTheGoalAsksForTheRatingAndReportsTheStageTag) {
+  const bool analyticsReady = GetParam();
+  if (analyticsReady) {
+    engine::Settings::Current().Set("analytics.check_delay", 0);
+    engine::GameObject::Create("FirebaseInit")->AddComponent<FirebaseInit>();
+    ASSERT_TRUE(sdk::Analytics::WaitIdle(std::chrono::seconds(5)));
+    ASSERT_TRUE(FirebaseInit::IsReady());
+  }
+  Open("LevelFlat");
+  GoalObject()->SetTag("s7");
+
+  engine::GameObject::Find("Crate")->transform()->SetPosition(GoalObject()->transform()->position());
+  h.Step(3);
+  SettleUiThread();
+  EXPECT_FALSE(DialogShown()) << "only the player counts";
+  EXPECT_EQ(Sends("level_complete_s7"), 0);
+
+  Touch("Goal");
+  SettleUiThread();
+  EXPECT_TRUE(DialogShown());
+  EXPECT_EQ(Sends("level_complete_s7"), analyticsReady ? 1 : 0);
+  EXPECT_EQ(Line(), "Programmer: Stop looking at me like that. I'm just code.");
+  EXPECT_TRUE(TheGoal()->IsInvoking("goToNextStage"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Analytics, GoalOutsideTest, ::testing::Bool(),
+                         [](const auto& info) { return std::string(info.param ? "Ready" : "NotReady"); });
 
 struct ProgressCase {
   const char* scene;
