@@ -63,10 +63,10 @@ GameHarness::GameHarness(HarnessOptions options) : dt(options.dt) {
   engine::Log::SetStderr(false);
   engine::Settings::Current().Clear();
   engine::Settings::Current().Set("headless", true);
-  if (options.storeOnDisk) {
-    dataDir = FreshTempDir();
-    store.Open(dataDir / "saves.db");
-  }
+  // Everything the simulated services write (analytics events, launched intents) stays here too.
+  dataDir = FreshTempDir();
+  engine::Settings::Current().Set("data_dir", dataDir.string());
+  if (options.storeOnDisk) store.Open(dataDir / "saves.db");
   engine::PlayerPrefs::Bind(&store);
 
   engine::EngineOptions engineOptions;
