@@ -65,14 +65,14 @@ class Routine {
     void await_resume() noexcept {}
   };
 
-  template <class Fill>
+  /// Records what the routine waits for, then suspends it.
   struct WaitAwaiter {
-    Fill fill;
+    RoutineWait wait;
     bool await_ready() { return false; }
     void await_suspend(Handle h) {
       RoutineWait& w = *h.promise().wait;
-      w = RoutineWait{};
-      fill(w);
+      w = std::move(wait);
+      w.frame = RoutineFrameNow();
       w.leaf = h;
     }
     void await_resume() {}
@@ -102,37 +102,19 @@ class Routine {
     void return_void() {}
     void unhandled_exception() { error = std::current_exception(); }
 
-    auto await_transform(NextFrame) {
-      auto f = [](RoutineWait& w) {
-        w.kind = RoutineWait::Kind::NextFrame;
-        w.frame = RoutineFrameNow();
-      };
-      return WaitAwaiter<decltype(f)>{f};
+    static WaitAwaiter Wait(RoutineWait::Kind kind, double until = 0, std::function<bool()> predicate = {}) {
+      WaitAwaiter awaiter;
+      awaiter.wait.kind = kind;
+      awaiter.wait.until = until;
+      awaiter.wait.predicate = std::move(predicate);
+      return awaiter;
     }
-    auto await_transform(Seconds s) {
-      auto f = [s](RoutineWait& w) {
-        w.kind = RoutineWait::Kind::GameTime;
-        w.until = RoutineGameTimeNow() + s.value;
-        w.frame = RoutineFrameNow();
-      };
-      return WaitAwaiter<decltype(f)>{f};
+    WaitAwaiter await_transform(NextFrame) { return Wait(RoutineWait::Kind::NextFrame); }
+    WaitAwaiter await_transform(Seconds s) { return Wait(RoutineWait::Kind::GameTime, RoutineGameTimeNow() + s.value); }
+    WaitAwaiter await_transform(RealSeconds s) {
+      return Wait(RoutineWait::Kind::RealTime, RoutineRealTimeNow() + s.value);
     }
-    auto await_transform(RealSeconds s) {
-      auto f = [s](RoutineWait& w) {
-        w.kind = RoutineWait::Kind::RealTime;
-        w.until = RoutineRealTimeNow() + s.value;
-        w.frame = RoutineFrameNow();
-      };
-      return WaitAwaiter<decltype(f)>{f};
-    }
-    auto await_transform(WaitUntil u) {
-      auto f = [p = std::move(u.done)](RoutineWait& w) {
-        w.kind = RoutineWait::Kind::Until;
-        w.predicate = p;
-        w.frame = RoutineFrameNow();
-      };
-      return WaitAwaiter<decltype(f)>{std::move(f)};
-    }
+    WaitAwaiter await_transform(WaitUntil u) { return Wait(RoutineWait::Kind::Until, 0, std::move(u.done)); }
     template <Completable T>
     auto await_transform(const T& op) {
       return await_transform(WaitUntil{[&op] { return op.IsDone(); }});
