@@ -90,7 +90,7 @@ int Run(const CommandLine& cl) {
   engine::EngineOptions options;
   options.assetRoots = cl.assetRoots;
   options.assetRoots.push_back(BuiltInAssets().string());
-  options.randomSeed = static_cast<uint64_t>(engine::Settings::Current().GetDouble("random_seed", 1));
+  options.randomSeed = static_cast<uint64_t>(engine::Settings::Current().GetInt("random_seed", 1));
   int status = 0;
   {
     engine::Engine engine(options);
