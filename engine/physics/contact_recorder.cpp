@@ -1,5 +1,6 @@
 #include "engine/physics/contact_recorder.h"
 
+#include <algorithm>
 #include <functional>
 #include <string_view>
 
@@ -27,6 +28,33 @@ void CallAll(GameObject* o, std::string_view hook, const std::function<void(Comp
   }
 }
 
+// Fixtures of other non-dynamic bodies that overlap one fixture child of a kinematic body, one
+// of the two a trigger.
+class KinematicOverlaps : public b2QueryCallback {
+ public:
+  KinematicOverlaps(b2Fixture* fixture, int32 child) : fixture(fixture), child(child) {}
+
+  bool ReportFixture(b2Fixture* other) override {
+    b2Body* mine = fixture->GetBody();
+    b2Body* theirs = other->GetBody();
+    if (theirs == mine || theirs->GetType() == b2_dynamicBody) return true;
+    if (!fixture->IsSensor() && !other->IsSensor()) return true;
+    for (int32 c = 0; c < other->GetShape()->GetChildCount(); ++c)
+      if (b2TestOverlap(fixture->GetShape(), child, other->GetShape(), c, mine->GetTransform(),
+                        theirs->GetTransform())) {
+        found.push_back(other);
+        break;
+      }
+    return true;
+  }
+
+  std::vector<b2Fixture*> found;
+
+ private:
+  b2Fixture* fixture;
+  int32 child;
+};
+
 }  // namespace
 
 size_t ContactRecorder::KeyHash::operator()(const Key& k) const {
@@ -49,14 +77,7 @@ void ContactRecorder::Touch(b2Contact* contact, int delta) {
   Collider2D* first = swapped ? cb : ca;
   Collider2D* second = swapped ? ca : cb;
   bool trigger = fa->IsSensor() || fb->IsSensor();
-  Key key{first->GetLifetime().get(), second->GetLifetime().get(), trigger};
-  auto [it, inserted] = pairs.try_emplace(key);
-  Pair& p = it->second;
-  if (inserted) {
-    p.a = first;
-    p.b = second;
-    p.trigger = trigger;
-  }
+  Pair& p = Entry(first, second, trigger);
   if (delta > 0 && p.touching == 0 && !trigger) {
     // Captured now: after the step the bodies have already bounced off each other.
     b2WorldManifold wm;
@@ -72,10 +93,64 @@ void ContactRecorder::Touch(b2Contact* contact, int delta) {
     p.relativeVelocity = {rel.x, rel.y};
   }
   p.touching += delta;
-  if (!p.dirty) {
-    p.dirty = true;
-    dirtyOrder.push_back(key);
+}
+
+ContactRecorder::Pair& ContactRecorder::Entry(Collider2D* first, Collider2D* second, bool trigger) {
+  Key key{first->GetLifetime().get(), second->GetLifetime().get(), trigger};
+  auto [it, inserted] = pairs.try_emplace(key);
+  Pair& p = it->second;
+  if (inserted) {
+    p.a = first;
+    p.b = second;
+    p.trigger = trigger;
   }
+  MarkDirty(key, p);
+  return p;
+}
+
+void ContactRecorder::MarkDirty(const Key& key, Pair& p) {
+  if (p.dirty) return;
+  p.dirty = true;
+  dirtyOrder.push_back(key);
+}
+
+void ContactRecorder::SweepKinematicTriggers(b2World& world) {
+  std::vector<std::pair<Collider2D*, Collider2D*>> found;
+  for (b2Body* body = world.GetBodyList(); body; body = body->GetNext()) {
+    if (body->GetType() != b2_kinematicBody || !body->IsEnabled()) continue;
+    for (b2Fixture* f = body->GetFixtureList(); f; f = f->GetNext())
+      for (int32 child = 0; child < f->GetShape()->GetChildCount(); ++child) {
+        KinematicOverlaps query(f, child);
+        world.QueryAABB(&query, f->GetAABB(child));
+        for (b2Fixture* other : query.found) {
+          Collider2D* a = ColliderOf(f);
+          Collider2D* b = ColliderOf(other);
+          if (!a || !b || a == b) continue;
+          if (a->state->sequence > b->state->sequence) std::swap(a, b);
+          found.emplace_back(a, b);
+        }
+      }
+  }
+  // Creation order, so that the calls come in the same order on every run.
+  auto bySequence = [](const auto& x, const auto& y) {
+    return std::pair(x.first->state->sequence, x.second->state->sequence) <
+           std::pair(y.first->state->sequence, y.second->state->sequence);
+  };
+  std::sort(found.begin(), found.end(), bySequence);
+  found.erase(std::unique(found.begin(), found.end()), found.end());
+
+  std::vector<Key> now;
+  for (auto [a, b] : found) now.push_back({a->GetLifetime().get(), b->GetLifetime().get(), true});
+  for (const Key& key : swept)
+    if (std::find(now.begin(), now.end(), key) == now.end())
+      if (auto it = pairs.find(key); it != pairs.end()) {
+        it->second.touching -= 1;
+        MarkDirty(key, it->second);
+      }
+  for (size_t i = 0; i < found.size(); ++i)
+    if (std::find(swept.begin(), swept.end(), now[i]) == swept.end())
+      Entry(found[i].first, found[i].second, true).touching += 1;
+  swept = std::move(now);
 }
 
 void ContactRecorder::Dispatch() {

@@ -29,6 +29,12 @@ class ContactRecorder : public b2ContactListener {
   /// last call. Hooks may change the world; what they change is reported next time.
   void Dispatch();
 
+  /// Box2D only pairs fixtures when one body is dynamic, but a trigger also fires between a
+  /// kinematic body and a static or kinematic one. Finds those overlaps (one side a trigger)
+  /// and counts their changes like Box2D's own. Call after each Step; costs one broad-phase
+  /// query per fixture of a kinematic body.
+  void SweepKinematicTriggers(b2World& world);
+
  private:
   struct Key {
     const Lifetime* a;
@@ -58,10 +64,15 @@ class ContactRecorder : public b2ContactListener {
   };
 
   void Touch(b2Contact* contact, int delta);
+  /// The pair of two colliders (`first` created first), marked as changed since Dispatch.
+  Pair& Entry(Collider2D* first, Collider2D* second, bool trigger);
+  void MarkDirty(const Key& key, Pair& p);
   static void Deliver(const Event& e, bool sideA);
 
   std::unordered_map<Key, Pair, KeyHash> pairs;
   std::vector<Key> dirtyOrder;
+  // Kinematic trigger overlaps of the last sweep, in a fixed order.
+  std::vector<Key> swept;
 };
 
 }  // namespace engine

@@ -111,6 +111,7 @@ void PhysicsSystem::FixedStep(float dt) {
   SyncColliders();
   joints->Sync();
   world->Step(dt, 8, 3);
+  contacts->SweepKinematicTriggers(*world);
   WriteBack();
   contacts->Dispatch();
 }

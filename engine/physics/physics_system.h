@@ -28,8 +28,9 @@ class Rigidbody2D;
 /// ends its contacts: the side still in the world gets the exit after the next step, provided
 /// both colliders still exist then. Hooks reach every component of the collider's object (and of
 /// its body's object when that is another), disabled behaviours included, as in the usual 2D
-/// engines. As in Box2D, contacts and triggers need a dynamic body on one side: kinematic or
-/// static against static or kinematic reports nothing.
+/// engines. Solid contacts need a dynamic body on one side; triggers need a body on one side,
+/// so a kinematic body's trigger overlaps against static or kinematic colliders count too.
+/// Static against static reports nothing.
 /// Main thread only. Components enabled before the system existed join when it is made; destroy
 /// the system before its engine.
 class PhysicsSystem : public EngineSystem {

@@ -72,6 +72,63 @@ TEST_F(ContactsTest, StaticCollidersTouchingEachOtherReportNothing) {
   EXPECT_TRUE(b->events.empty());
 }
 
+// A kinematic body has no dynamic partner here, so Box2D never pairs it; triggers still count.
+struct KinematicCase {
+  const char* name;
+  bool moverIsTrigger;
+  RigidbodyType2D standing;  // the body type of the object passed through; Static: no body
+};
+
+class KinematicTriggerTest : public ContactsTest, public ::testing::WithParamInterface<KinematicCase> {};
+
+TEST_P(KinematicTriggerTest, PassingThroughEntersAndExitsOnceOnBothSides) {
+  const KinematicCase& c = GetParam();
+  GameObject* post = c.standing == RigidbodyType2D::Static ? Floor("Post", {0, 0}, {1, 1})
+                                                           : Crate("Post", {0, 0}, {1, 1}, c.standing);
+  GameObject* mover = Crate("Mover", {-3, 0}, {1, 1}, RigidbodyType2D::Kinematic);
+  (c.moverIsTrigger ? mover : post)->GetComponent<Collider2D>()->SetIsTrigger(true);
+  auto* postSide = post->AddComponent<Recorder>();
+  auto* moverSide = mover->AddComponent<Recorder>();
+  mover->GetComponent<Rigidbody2D>()->SetVelocity({5, 0});
+
+  Frames(60);  // from 3 units left of the post to 3 units right of it
+
+  EXPECT_EQ(postSide->Summary(), (Lines{"TriggerEnter:Mover", "TriggerExit:Mover"}));
+  EXPECT_EQ(moverSide->Summary(), (Lines{"TriggerEnter:Post", "TriggerExit:Post"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sides, KinematicTriggerTest,
+    ::testing::Values(KinematicCase{"TriggerOnMoverPastStatic", true, RigidbodyType2D::Static},
+                      KinematicCase{"MoverIntoStaticTrigger", false, RigidbodyType2D::Static},
+                      KinematicCase{"TriggerOnMoverPastKinematic", true, RigidbodyType2D::Kinematic}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ContactsTest, KinematicSolidsAgainstStaticReportNothing) {
+  auto* post = Floor("Post", {0, 0}, {1, 1})->AddComponent<Recorder>();
+  GameObject* mover = Crate("Mover", {0, 0}, {1, 1}, RigidbodyType2D::Kinematic);
+  auto* moverSide = mover->AddComponent<Recorder>();
+  Frames(5);
+  EXPECT_TRUE(post->events.empty());
+  EXPECT_TRUE(moverSide->events.empty());
+}
+
+// Destroy takes the shape out at once, so the exit comes in the next step, while the mover
+// still exists; nothing comes after it.
+TEST_F(ContactsTest, DestroyingAKinematicTriggerInsideAZoneGivesOneExit) {
+  GameObject* post = Floor("Post", {0, 0}, {1, 1});
+  auto* postSide = post->AddComponent<Recorder>();
+  GameObject* mover = Crate("Mover", {0, 0}, {1, 1}, RigidbodyType2D::Kinematic);
+  mover->GetComponent<Collider2D>()->SetIsTrigger(true);
+  Frames(2);
+  ASSERT_EQ(postSide->Summary(), (Lines{"TriggerEnter:Mover"}));
+
+  Destroy(mover);
+  Frames(3);
+  EXPECT_EQ(postSide->Summary(), (Lines{"TriggerEnter:Mover", "TriggerExit:Mover"}));
+  EXPECT_EQ(engine->Objects().size(), 1u);
+}
+
 // A pad that throws what lands on it, as stage designers use one.
 class Pad : public Behaviour {
  public:
