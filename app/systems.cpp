@@ -1,5 +1,7 @@
 #include "app/systems.h"
 
+#include <SDL.h>
+
 #include "engine/audio/audio.h"
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
@@ -22,13 +24,31 @@ struct Systems::Parts {
 
 namespace {
 
+/// A script played in a real window: the window's own events are still read, so closing it quits.
+class ScriptInWindow : public engine::InputBackend {
+ public:
+  explicit ScriptInWindow(std::unique_ptr<engine::ScriptedInput> s) : script(std::move(s)) {}
+  void Poll(engine::InputSystem& input) override {
+    SDL_Event event;
+    while (SDL_PollEvent(&event))
+      if (event.type == SDL_QUIT) input.Owner().RequestQuit();
+    script->Poll(input);
+  }
+
+ private:
+  std::unique_ptr<engine::ScriptedInput> script;
+};
+
 std::unique_ptr<engine::InputBackend> MakeInput(const CommandLine& cl) {
   if (!cl.inputFile.empty()) {
+    std::unique_ptr<engine::ScriptedInput> script;
     try {
-      return engine::ScriptedInput::FromFile(cl.inputFile);
+      script = engine::ScriptedInput::FromFile(cl.inputFile);
     } catch (const std::exception& e) {
       throw UsageError(e.what());
     }
+    if (cl.headless) return script;
+    return std::make_unique<ScriptInWindow>(std::move(script));
   }
   if (cl.headless) return engine::ScriptedInput::FromText("", "(no input)");
   return std::make_unique<engine::LiveInput>();
