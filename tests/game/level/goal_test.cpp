@@ -153,11 +153,7 @@ TEST_F(GoalTest, OnlyThePlayerCountsAndTheBackdropWaitsHidden) {
 // The rating prompt and the analytics event at the goal, with analytics up or not yet up.
 class GoalOutsideTest : public GoalTest, public ::testing::WithParamInterface<bool> {
  protected:
-  // Events go to a file in the data dir, so each run gets a dir of its own.
-  GoalOutsideTest() : GoalTest(true) {
-    ResetOutsideState();
-    engine::Settings::Current().Set("data_dir", h.DataDir().string());
-  }
+  GoalOutsideTest() : GoalTest(true) { ResetOutsideState(); }
   ~GoalOutsideTest() override { ResetOutsideState(); }
   static void ResetOutsideState() {
     sdk::Analytics::Reset();

@@ -23,16 +23,9 @@ using engine::LogLevel;
 constexpr const char* kKey = "UserHasRated_Bazaar";
 constexpr const char* kPackage = "com.trapstage.game";
 
-HarnessOptions OnDisk() {
-  HarnessOptions o;
-  o.storeOnDisk = true;
-  return o;
-}
-
 class RatePromptTest : public ServicesTest {
  protected:
-  RatePromptTest() : ServicesTest(OnDisk()) {
-    Set("data_dir", h.DataDir().string());
+  RatePromptTest() : ServicesTest(StoreOnDisk()) {
     engine::Application::SetUrlOpenerForTesting([this](const std::string& url) {
       std::lock_guard lock(urlMutex);
       openedUrls.push_back(url);

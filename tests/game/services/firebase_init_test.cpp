@@ -19,15 +19,9 @@ using engine::DateTime;
 using engine::DateTimeKind;
 using engine::LogLevel;
 
-HarnessOptions OnDisk() {
-  HarnessOptions o;
-  o.storeOnDisk = true;
-  return o;
-}
-
 class FirebaseInitTest : public ServicesTest {
  protected:
-  FirebaseInitTest() : ServicesTest(OnDisk()) { Set("data_dir", h.DataDir().string()); }
+  FirebaseInitTest() : ServicesTest(StoreOnDisk()) {}
   ~FirebaseInitTest() override {
     DateTime::SetClockForTesting(nullptr);
     DateTime::SetUtcOffsetForTesting(std::nullopt);

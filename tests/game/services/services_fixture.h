@@ -38,6 +38,13 @@ class ServicesTest : public ::testing::Test {
     FirebaseInit::ResetForTesting();
   }
 
+  /// Harness options with the store in a file of the harness's data directory.
+  static HarnessOptions StoreOnDisk() {
+    HarnessOptions o;
+    o.storeOnDisk = true;
+    return o;
+  }
+
   static void Set(const std::string& key, nlohmann::json value) {
     engine::Settings::Current().Set(key, std::move(value));
   }
