@@ -68,6 +68,9 @@ class Component : public Object {
   virtual bool IsEnabledFlag() const { return true; }
   /// Enabled, and its object is active in the hierarchy.
   bool isActiveAndEnabled() const;
+  /// True once Start has run; callbacks (contacts, pointer events, delayed calls) reach only
+  /// started components.
+  bool HasStarted() const { return started; }
 
  private:
   friend class GameObject;

@@ -115,12 +115,16 @@ void Engine::Frame(float dt) {
   gameTime += dt;
 
   DoPendingSceneLoad();
+  StartPending();
   for (EngineSystem* s : systems) s->BeginFrame();
   MainThreadDispatcher::Instance().Drain();
+  // Objects made by a pointer handler, a network spawn or a dispatched completion start here.
+  StartPending();
   RunFixedSteps(dt);
-  RunStarts();
+  StartPending();
   RunHook(kHookUpdate);
   RunRoutines();
+  // What Update made starts at the next frame's start; its delayed calls wait until then.
   RunInvokes();
   RunHook(kHookLateUpdate);
   for (EngineSystem* s : systems) s->EndFrame();
@@ -139,30 +143,31 @@ void Engine::RunFixedSteps(float dt) {
     }
     inFixedStep = true;
     RunHook(kHookFixedUpdate);
+    // What a FixedUpdate spawned takes part in this step already started (frozen rotation...).
+    StartPending();
     for (EngineSystem* s : systems) s->FixedStep(options.fixedDeltaTime);
     inFixedStep = false;
   }
   if (fixedAccumulator < 0) fixedAccumulator = 0;
 }
 
-void Engine::RunStarts() {
-  // Components added by a Start run their own Start in this same pass.
-  bool again = true;
-  while (again) {
-    again = false;
-    for (size_t i = 0; i < objects.size(); ++i) {
-      GameObject* o = objects[i].get();
-      if (!o || !o->registered || o->destroyMarked || !o->activeInHierarchy()) continue;
-      for (size_t k = 0; k < o->comps.size(); ++k) {
-        Component* c = o->comps[k].get();
-        if (c->started || !c->awoken || !c->IsEnabledFlag() || !c->IsAlive()) continue;
-        c->started = true;
-        again = true;
-        RunGuarded(c, "Start", [c] { c->Start(); });
-        if (!o->activeInHierarchy()) break;
-      }
+void Engine::StartPending() {
+  if (startingPending) return;  // a Start reached a system that asks again: the outer loop goes on
+  startingPending = true;
+  // A Start may enable or add components: they join the queue and start in this same call.
+  while (!startQueue.empty()) {
+    startBatch.swap(startQueue);
+    for (const Ref<Component>& ref : startBatch) {
+      Component* c = ref.Get();
+      if (!c || c->started || !c->awoken || !c->enableCalled) continue;
+      GameObject* o = c->gameObject();
+      if (o->destroyMarked || !o->activeInHierarchy()) continue;
+      c->started = true;
+      RunGuarded(c, "Start", [c] { c->Start(); });
     }
+    startBatch.clear();
   }
+  startingPending = false;
 }
 
 void Engine::RunHook(unsigned bit) {
@@ -271,6 +276,7 @@ void Engine::Awaken(GameObject* object) {
 void Engine::EnableComponent(Component* c) {
   if (c->enableCalled) return;
   c->enableCalled = true;
+  if (!c->started) startQueue.emplace_back(c);
   RunGuarded(c, "OnEnable", [c] { c->OnEnable(); });
 }
 

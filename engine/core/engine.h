@@ -48,8 +48,16 @@ class Engine {
   bool LoadSceneNow(const std::string& name);
   const std::string& ActiveSceneName() const { return activeScene; }
 
-  /// One frame of `dt` seconds, in the order of DESIGN's frame loop.
+  /// One frame of `dt` seconds: pending scene load; Start of every component not yet started;
+  /// input, network and pointer events; fixed steps (FixedUpdate, physics step, contact calls);
+  /// Update, routines, delayed calls; LateUpdate; rendering; end-of-frame destruction.
   void Frame(float dt);
+
+  /// Runs Start of every enabled, awake component (of an active object) that has not started,
+  /// in the order they were enabled, including those that a Start adds. Called by the frame
+  /// loop and by every system before it delivers a callback, so that no contact, pointer event
+  /// or delayed call reaches a component before its Start. Costs nothing when none waits.
+  void StartPending();
 
   /// Sends OnApplicationPause(paused) to every component of the active objects.
   void SetApplicationPaused(bool paused);
@@ -107,7 +115,6 @@ class Engine {
   bool ReplaceScene(const std::string& name);
   void UnloadSceneObjects();
   void RunFixedSteps(float dt);
-  void RunStarts();
   void RunHook(unsigned bit);
   void RunRoutines();
   void RunInvokes();
@@ -119,6 +126,11 @@ class Engine {
   EngineOptions options;
   AssetLibrary assets;
   std::vector<std::unique_ptr<GameObject>> objects;
+  // Enabled components that have not started yet, in the order they were enabled.
+  std::vector<Ref<Component>> startQueue;
+  std::vector<Ref<Component>> startBatch;  // kept to reuse its storage
+  // Set when a slot of `objects` (or of an object's components) was emptied this frame.
+  bool needsCompaction = false;
   std::vector<EngineSystem*> systems;
   std::vector<std::unique_ptr<Invocation>> invocations;
   std::vector<std::unique_ptr<RunningRoutine>> routines;
@@ -129,6 +141,7 @@ class Engine {
   bool hasPendingScene = false;
   bool quitRequested = false;
   bool inFixedStep = false;
+  bool startingPending = false;
   int nextRoutineId = 1;
   uint64_t nextCreationIndex = 1;
   float deltaTime = 0;

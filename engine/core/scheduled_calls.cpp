@@ -46,6 +46,7 @@ void Engine::RunInvokes() {
     Invocation* inv = invocations[i].get();
     if (inv->cancelled || !inv->life->alive || inv->due > gameTime + kDueTolerance) continue;
     Behaviour* owner = inv->owner;
+    if (!owner->HasStarted()) continue;  // held until its Start has run
     // Like every delayed call of a 2D engine, it waits while its object is inactive.
     if (!owner->gameObject()->activeInHierarchy()) continue;
     if (inv->rate < 0)

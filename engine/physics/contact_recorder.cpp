@@ -4,6 +4,7 @@
 #include <functional>
 #include <string_view>
 
+#include "engine/core/engine.h"
 #include "engine/core/error_boundary.h"
 #include "engine/core/game_object.h"
 #include "engine/physics/collider_2d.h"
@@ -23,7 +24,7 @@ void CallAll(GameObject* o, std::string_view hook, const std::function<void(Comp
   for (size_t i = 0; i < comps.size(); ++i) {
     if (ObjectGone(*o)) return;
     Component* c = comps[i].get();
-    if (!c || !c->IsAlive()) continue;
+    if (!c || !c->IsAlive() || !c->HasStarted()) continue;
     RunGuarded(c, hook, [&] { call(*c); });
   }
 }
@@ -180,6 +181,8 @@ void ContactRecorder::Dispatch() {
 }
 
 void ContactRecorder::Deliver(const Event& e, bool sideA) {
+  // An earlier call may have spawned or enabled components: they start before hearing anything.
+  if (Engine* engine = Engine::CurrentOrNull()) engine->StartPending();
   Collider2D* mine = sideA ? e.a.Get() : e.b.Get();
   Collider2D* other = sideA ? e.b.Get() : e.a.Get();
   if (!mine || !other) return;

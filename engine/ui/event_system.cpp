@@ -28,7 +28,7 @@ template <class Handler, class Call>
 void Send(GameObject* object, const char* hook, Call call) {
   for (size_t i = 0; i < object->Components().size(); ++i) {
     Component* c = object->Components()[i].get();
-    if (!c->IsAlive() || !c->isActiveAndEnabled()) continue;
+    if (!c->IsAlive() || !c->HasStarted() || !c->isActiveAndEnabled()) continue;
     if (auto* h = dynamic_cast<Handler*>(c)) RunGuarded(c, hook, [&] { call(*h); });
   }
 }
@@ -55,6 +55,8 @@ GameObject* EventSystem::Pressed(int pointerId) const {
 void EventSystem::BeginFrame() {
   clickedThisFrame.clear();
   for (const PointerEvent& e : Input::PointerEvents()) {
+    // A handler of the previous event may have made new buttons: they start before this one.
+    engine.StartPending();
     PointerEventData data;
     data.pointerId = e.pointerId;
     data.position = e.screenPosition;

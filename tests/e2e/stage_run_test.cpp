@@ -1,72 +1,12 @@
 // Runs the real executable headless on the shipped stages with scripted input, and reads back
 // the saved state (--dump-store) and the log it wrote.
 
-#include <gtest/gtest.h>
-
-#include <array>
-#include <cstdio>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
-#include <string>
-#include <unistd.h>
-
-#include "engine/core/persistent_store.h"
+#include "tests/e2e/game_run.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-class StageRunTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    dir = fs::temp_directory_path() / ("trapstage-e2e-" + std::to_string(::getpid()) + "-" +
-                                       ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir);
-    fs::create_directories(dir / "data");
-  }
-  void TearDown() override { fs::remove_all(dir); }
-
-  /// Saved lives before the run, written the way the game writes them.
-  void SeedLives(int lives) {
-    engine::PersistentStore store;
-    ASSERT_TRUE(store.Open(dir / "data" / "saves.db"));
-    store.SetInt("Lives", lives);
-    ASSERT_TRUE(store.Save());
-  }
-
-  /// Runs the game headless; returns its exit status. `script` becomes the --input file.
-  int Run(const std::string& scene, int frames, const std::string& script, const std::string& extra = "") {
-    std::ofstream(dir / "input.txt") << script;
-    std::string cmd = std::string(TRAPSTAGE_BINARY) + " --headless --scene " + scene + " --frames " +
-                      std::to_string(frames) + " --dt 0.02 --input " + (dir / "input.txt").string() +
-                      " --data-dir " + (dir / "data").string() + " --log " + (dir / "game.log").string() +
-                      " --set adivery.load_delay=0 --set adivery.ad_seconds=1 " + extra + " > " +
-                      (dir / "stdout.txt").string() + " 2>&1";
-    return std::system(cmd.c_str());
-  }
-
-  /// The saved state as --dump-store prints it ("KEY int N" / "KEY text S" lines).
-  std::string Store() {
-    std::string cmd = std::string(TRAPSTAGE_BINARY) + " --dump-store --data-dir " + (dir / "data").string();
-    std::string out;
-    if (FILE* p = ::popen(cmd.c_str(), "r")) {
-      std::array<char, 256> buf{};
-      while (std::fgets(buf.data(), buf.size(), p)) out += buf.data();
-      ::pclose(p);
-    }
-    return out;
-  }
-
-  std::string Read(const std::string& name) {
-    std::stringstream s;
-    s << std::ifstream(dir / name).rdbuf();
-    return s.str();
-  }
-  std::string Log() { return Read("game.log"); }
-
-  fs::path dir;
-};
+using StageRunTest = e2e::GameRunTest;
 
 // Walking right from the start of Stage1 runs into its first spike within a few seconds; the
 // stage then starts again from the beginning, far enough away that 5 s hold one death only.
