@@ -1,6 +1,8 @@
+#include <algorithm>
 #include <cmath>
 #include <nlohmann/json.hpp>
 
+#include "engine/core/time.h"
 #include "engine/render/render.h"
 
 namespace engine {
@@ -20,6 +22,21 @@ float Animator::StrideOffset(float height, double time) const {
   double phase = std::fmod(time * kStridesPerSecond, 1.0);
   return static_cast<float>(std::abs(std::sin(phase * 3.14159265358979323846))) * kBobFraction * height;
 }
+
+int Animator::WalkFrame(int frames) const {
+  if (frames <= 1 || !isActiveAndEnabled() || !GetBool("walk")) return 0;
+  // The small margin keeps a sum of frame times that lands on a frame boundary from falling short.
+  auto step = static_cast<long>(std::floor(walkTime * std::max(framesPerSecond, 0.0f) + 1e-4));
+  return 1 + static_cast<int>(step % (frames - 1));
+}
+
+void Animator::Update() {
+  bool walk = GetBool("walk");
+  walkTime = walk && walking ? walkTime + Time::deltaTime() : 0;
+  walking = walk;
+}
+
+void Animator::Describe(TypeBuilder<Animator>& b) { b.Field("framesPerSecond", &Animator::framesPerSecond); }
 
 void Animator::DumpState(nlohmann::json& out) const {
   for (auto& [name, value] : flags) out["parameters"][name] = value;

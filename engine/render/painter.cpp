@@ -18,10 +18,52 @@ SDL_Vertex ToSdl(Vector2 p, Color c) {
 
 }  // namespace
 
-Painter::Painter(SDL_Renderer* renderer) : sdl(renderer) { SDL_SetRenderDrawBlendMode(sdl, SDL_BLENDMODE_BLEND); }
+// Vertices of the quads being gathered; the buffer keeps its capacity from frame to frame.
+struct Painter::QuadBatch {
+  SDL_Texture* texture = nullptr;
+  SDL_Color color{255, 255, 255, 255};
+  std::vector<SDL_Vertex> vertices;
+};
+
+Painter::Painter(SDL_Renderer* renderer) : sdl(renderer), quads(std::make_unique<QuadBatch>()) {
+  SDL_SetRenderDrawBlendMode(sdl, SDL_BLENDMODE_BLEND);
+}
 
 Painter::~Painter() {
   for (auto& [key, slot] : cache) SDL_DestroyTexture(slot.entry.texture);
+  for (SDL_Texture* t : imageTextures) SDL_DestroyTexture(t);
+}
+
+SDL_Texture* Painter::Texture(const SpriteImage& image) {
+  auto slot = static_cast<size_t>(image.id());
+  if (slot >= imageTextures.size()) imageTextures.resize(slot + 1, nullptr);
+  SDL_Texture*& texture = imageTextures[slot];
+  if (!texture) {
+    texture = SDL_CreateTextureFromSurface(sdl, image.surface());
+    if (texture) {
+      SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
+      SDL_SetTextureScaleMode(texture, SDL_ScaleModeLinear);
+    }
+  }
+  return texture;
+}
+
+void Painter::BeginQuads(SDL_Texture* texture, Color tint) {
+  quads->texture = texture;
+  quads->color = {Channel(tint.r), Channel(tint.g), Channel(tint.b), Channel(tint.a)};
+  quads->vertices.clear();
+}
+
+void Painter::AddQuad(const Vector2 (&corners)[4], float u0, float v0, float u1, float v1) {
+  const SDL_FPoint uv[4] = {{u0, v1}, {u1, v1}, {u1, v0}, {u0, v0}};
+  for (int k : {0, 1, 2, 0, 2, 3}) quads->vertices.push_back({{corners[k].x, corners[k].y}, quads->color, uv[k]});
+}
+
+void Painter::EndQuads() {
+  if (quads->texture && !quads->vertices.empty())
+    SDL_RenderGeometry(sdl, quads->texture, quads->vertices.data(), static_cast<int>(quads->vertices.size()), nullptr, 0);
+  quads->vertices.clear();
+  quads->texture = nullptr;
 }
 
 void Painter::FillTriangles(const std::vector<Vertex>& vertices) {

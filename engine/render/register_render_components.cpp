@@ -1,4 +1,5 @@
 #include <nlohmann/json.hpp>
+#include <stdexcept>
 
 #include "engine/render/render.h"
 
@@ -11,6 +12,11 @@ void FieldCodec<Sprite>::Read(const nlohmann::json& j, Sprite& out, LoadContext&
   }
   if (!j.is_string()) ctx.Fail("expected a sprite name string or null");
   out.name = j.get<std::string>();
+  try {
+    out.image = SpriteImage::Load(out.name);
+  } catch (const std::runtime_error& e) {
+    ctx.Fail(e.what());
+  }
 }
 
 nlohmann::json FieldCodec<Sprite>::Write(const Sprite& s) {
@@ -35,6 +41,17 @@ nlohmann::json FieldCodec<SpriteShape>::Write(SpriteShape s) {
       break;
   }
   return "Rectangle";
+}
+
+void FieldCodec<SpriteDrawMode>::Read(const nlohmann::json& j, SpriteDrawMode& out, LoadContext& ctx) {
+  std::string v = j.is_string() ? j.get<std::string>() : "";
+  if (v == "Simple") out = SpriteDrawMode::Simple;
+  else if (v == "Tiled") out = SpriteDrawMode::Tiled;
+  else ctx.Fail("expected \"Simple\" or \"Tiled\"");
+}
+
+nlohmann::json FieldCodec<SpriteDrawMode>::Write(SpriteDrawMode m) {
+  return m == SpriteDrawMode::Tiled ? "Tiled" : "Simple";
 }
 
 void RegisterRenderComponents() {

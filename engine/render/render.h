@@ -15,6 +15,7 @@
 #include "engine/core/engine_system.h"
 #include "engine/core/field_codec.h"
 #include "engine/core/math.h"
+#include "engine/render/sprite_image.h"
 
 struct SDL_Renderer;
 struct SDL_Surface;
@@ -61,11 +62,16 @@ class Camera : public Behaviour {
 };
 
 enum class SpriteShape { Rectangle, Triangle, Circle };
+/// Simple: the image stretched over the sprite's size. Tiled: the image repeated in tiles of
+/// about `tileSize`, a whole number of them across each side, so every tile keeps its edges.
+enum class SpriteDrawMode { Simple, Tiled };
 
-/// A sprite by name. Sprites are drawn as coloured shapes, so the name is only carried along.
+/// A sprite by name. Read from a scene, the name resolves to its image (sprites/NAME.png); a
+/// sprite without an image is drawn as a coloured shape.
 struct Sprite {
   std::string name;
-  bool operator==(const Sprite&) const = default;
+  std::shared_ptr<const SpriteImage> image;
+  bool operator==(const Sprite& other) const { return name == other.name; }
 };
 
 template <>
@@ -80,6 +86,12 @@ struct FieldCodec<SpriteShape> {
   static void Read(const nlohmann::json& j, SpriteShape& out, LoadContext& ctx);
   static nlohmann::json Write(SpriteShape s);
 };
+template <>
+struct FieldCodec<SpriteDrawMode> {
+  /// "Simple" or "Tiled".
+  static void Read(const nlohmann::json& j, SpriteDrawMode& out, LoadContext& ctx);
+  static nlohmann::json Write(SpriteDrawMode m);
+};
 
 /// Base of everything drawn in the world. Drawn when enabled and its object is active, in
 /// ascending sortingOrder, ties broken by creation order.
@@ -90,8 +102,10 @@ class Renderer : public Behaviour {
   virtual void Draw(Painter& painter, const CameraView& view) const = 0;
 };
 
-/// A coloured shape of `size` world units, centred on its object and following its full world
-/// transform (scale, rotation about Z, and the mirror of a half turn about Y).
+/// An image, or without one a coloured shape, of `size` world units, centred on its object and
+/// following its full world transform (scale, rotation about Z, and the mirror of a half turn
+/// about Y: a character turned to face left shows its image mirrored). The image is tinted by
+/// `color` times the material's colour.
 class SpriteRenderer : public Renderer {
  public:
   Color color() const { return tint; }
@@ -103,14 +117,24 @@ class SpriteRenderer : public Renderer {
   void SetMaterialColor(Color c) { material = c; }
 
   Vector2 size{1, 1};
-  /// Triangle points up along the object's local Y (a spike).
+  /// Triangle points up along the object's local Y (a spike). Used without an image.
   SpriteShape shape = SpriteShape::Rectangle;
+  SpriteDrawMode drawMode = SpriteDrawMode::Simple;
+  /// World size of one tile in Tiled mode.
+  Vector2 tileSize{1, 1};
+  /// The image is a strip of this many equal frames side by side: frame 0 stands still, the
+  /// others are the walk cycle the object's Animator steps through while "walk" is on.
+  int frames = 1;
+
+  /// Tiles across an extent in Tiled mode: the nearest whole number, at least one.
+  static int TileCount(float extent, float tile);
 
   void Draw(Painter& painter, const CameraView& view) const override;
   void DumpState(nlohmann::json& out) const override;
   static void Describe(TypeBuilder<SpriteRenderer>& b);
 
  private:
+  void DrawImage(Painter& painter, const CameraView& view, Color c, int frame) const;
   Color tint = Color::white();
   Color material = Color::white();
   Sprite image;
@@ -139,20 +163,29 @@ class LineRenderer : public Renderer {
   std::vector<Vector3> points;
 };
 
-/// Named bool parameters of an object's animation. While "walk" is true the sprites of the
-/// object and its children bob up and down in stride.
+/// Named bool parameters of an object's animation. While "walk" is true, sprites of the object
+/// and its children with a walk cycle step through it at `framesPerSecond`, starting again from
+/// its first frame at each new walk; the other sprites bob up and down in stride.
 class Animator : public Behaviour {
  public:
+  float framesPerSecond = 10;
+
   void SetBool(const std::string& name, bool value) { flags[name] = value; }
   /// False for a parameter never set.
   bool GetBool(const std::string& name) const;
   /// Vertical stride offset in world units for a sprite `height` tall at game time `time`.
   float StrideOffset(float height, double time) const;
+  /// The frame to show of a strip of `frames`: 0 when not walking, else 1..frames-1 in turn.
+  int WalkFrame(int frames) const;
+  void Update() override;
+  static void Describe(TypeBuilder<Animator>& b);
 
   void DumpState(nlohmann::json& out) const override;
 
  private:
   std::map<std::string, bool, std::less<>> flags;
+  double walkTime = 0;  // game time walked before this frame
+  bool walking = false;
 };
 
 enum class ScreenOrientation { Portrait, PortraitUpsideDown, LandscapeLeft, LandscapeRight, AutoRotation };
@@ -192,6 +225,15 @@ class Painter {
   /// Draws a texture stretched over the rectangle, tinted (multiplied) by `tint`.
   void DrawTexture(SDL_Texture* texture, float x, float y, float width, float height, Color tint);
 
+  /// This painter's texture of a sprite image, made on first use; null when SDL cannot make it.
+  SDL_Texture* Texture(const SpriteImage& image);
+  /// Textured quads of one texture and tint, drawn together: BeginQuads, AddQuad for each, then
+  /// EndQuads. Corners go around the quad from the image's bottom-left; `u0..u1` and `v0..v1`
+  /// (0..1, v down the image) pick the part of the image it shows.
+  void BeginQuads(SDL_Texture* texture, Color tint);
+  void AddQuad(const Vector2 (&corners)[4], float u0, float v0, float u1, float v1);
+  void EndQuads();
+
   /// A cached texture with its size.
   struct CachedTexture {
     SDL_Texture* texture = nullptr;
@@ -224,6 +266,9 @@ class Painter {
   CachedTexture Store(const std::string& key, SDL_Surface* surface);
   SDL_Renderer* sdl;
   std::unordered_map<std::string, Slot> cache;
+  std::vector<SDL_Texture*> imageTextures;  // by SpriteImage id
+  struct QuadBatch;
+  std::unique_ptr<QuadBatch> quads;
   long frame = 0;
 };
 

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cmath>
 #include <nlohmann/json.hpp>
 
@@ -36,12 +37,21 @@ std::vector<Vector2> LocalOutline(SpriteShape shape, Vector2 size) {
 
 }  // namespace
 
+int SpriteRenderer::TileCount(float extent, float tile) {
+  if (!(tile > 0) || !(extent > 0)) return 1;
+  return std::max(1, static_cast<int>(std::lround(extent / tile)));
+}
+
 void SpriteRenderer::Draw(Painter& painter, const CameraView& view) const {
   Color c = Multiply(tint, material);
   if (c.a <= 0) return;
+  Animator* animator = gameObject()->GetComponentInParent<Animator>();
+  if (image.image) {
+    DrawImage(painter, view, c, animator ? animator->WalkFrame(frames) : 0);
+    return;
+  }
   float bob = 0;
-  if (Animator* animator = gameObject()->GetComponentInParent<Animator>())
-    bob = animator->StrideOffset(size.y * transform()->lossyScale().y, Time::time());
+  if (animator) bob = animator->StrideOffset(size.y * transform()->lossyScale().y, Time::time());
   std::vector<Vector2> outline = LocalOutline(shape, size);
   for (Vector2& p : outline) {
     Vector3 world = transform()->TransformPoint(Vector3(p));
@@ -50,10 +60,39 @@ void SpriteRenderer::Draw(Painter& painter, const CameraView& view) const {
   painter.FillConvex(outline, c);
 }
 
+void SpriteRenderer::DrawImage(Painter& painter, const CameraView& view, Color c, int frame) const {
+  SDL_Texture* texture = painter.Texture(*image.image);
+  if (!texture) return;
+  int cells = std::max(frames, 1);
+  float u0 = static_cast<float>(frame) / cells, u1 = static_cast<float>(frame + 1) / cells;
+  int across = 1, down = 1;
+  if (drawMode == SpriteDrawMode::Tiled) {
+    across = TileCount(size.x, tileSize.x);
+    down = TileCount(size.y, tileSize.y);
+  }
+  float tw = size.x / across, th = size.y / down;
+  float left = -size.x * 0.5f, bottom = -size.y * 0.5f;
+  auto corner = [&](float x, float y) {
+    Vector3 world = transform()->TransformPoint(Vector3(x, y, 0));
+    return view.ToScreen({world.x, world.y});
+  };
+  painter.BeginQuads(texture, c);
+  for (int row = 0; row < down; ++row) {
+    float y0 = bottom + row * th, y1 = y0 + th;
+    for (int col = 0; col < across; ++col) {
+      float x0 = left + col * tw, x1 = x0 + tw;
+      const Vector2 corners[4] = {corner(x0, y0), corner(x1, y0), corner(x1, y1), corner(x0, y1)};
+      painter.AddQuad(corners, u0, 0, u1, 1);
+    }
+  }
+  painter.EndQuads();
+}
+
 void SpriteRenderer::DumpState(nlohmann::json& out) const {
   out["color"] = FieldCodec<Color>::Write(tint);
   out["materialColor"] = FieldCodec<Color>::Write(material);
   out["visible"] = isActiveAndEnabled();
+  out["sprite"] = FieldCodec<Sprite>::Write(image);
 }
 
 void SpriteRenderer::Describe(TypeBuilder<SpriteRenderer>& b) {
@@ -62,7 +101,10 @@ void SpriteRenderer::Describe(TypeBuilder<SpriteRenderer>& b) {
       .Field("size", &SpriteRenderer::size)
       .Field("shape", &SpriteRenderer::shape)
       .Field<int>("sortingOrder", &SpriteRenderer::sortingOrder)
-      .Field("sprite", &SpriteRenderer::image);
+      .Field("sprite", &SpriteRenderer::image)
+      .Field("drawMode", &SpriteRenderer::drawMode)
+      .Field("tileSize", &SpriteRenderer::tileSize)
+      .Field<int>("frames", &SpriteRenderer::frames);
 }
 
 }  // namespace engine

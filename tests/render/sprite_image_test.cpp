@@ -1,0 +1,192 @@
+#include <SDL.h>
+#include <SDL_image.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <unistd.h>
+
+#include "engine/core/engine.h"
+#include "engine/core/log.h"
+#include "engine/render/render.h"
+
+namespace engine {
+namespace {
+
+constexpr uint32_t kRed = 0xFF0000FF;
+constexpr uint32_t kGreen = 0x00FF00FF;
+constexpr uint32_t kBlue = 0x0000FFFF;
+constexpr uint32_t kYellow = 0xFFFF00FF;
+constexpr uint32_t kWhite = 0xFFFFFFFF;
+constexpr uint32_t kBlack = 0x000000FF;
+
+// Writes a PNG whose columns take the given colours in runs of `run` pixels; 4 pixels tall.
+void WritePng(const std::filesystem::path& file, const std::vector<uint32_t>& columns, int run) {
+  int width = static_cast<int>(columns.size()) * run;
+  SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, width, 4, 32, SDL_PIXELFORMAT_RGBA8888);
+  for (int y = 0; y < 4; ++y)
+    for (int x = 0; x < width; ++x)
+      static_cast<uint32_t*>(s->pixels)[y * s->pitch / 4 + x] = columns[static_cast<size_t>(x / run)];
+  ASSERT_EQ(IMG_SavePNG(s, file.string().c_str()), 0);
+  SDL_FreeSurface(s);
+}
+
+// An asset root of its own holding a few sprite images and the scene under test, drawn into a
+// 1280x720 offscreen window by a camera at the origin showing 10 units (72 pixels per unit).
+class SpriteImageTest : public ::testing::Test {
+ protected:
+  SpriteImageTest()
+      : root(std::filesystem::temp_directory_path() / ("trapstage-sprites-" + std::to_string(::getpid()))),
+        engine(Options(root)) {
+    Log::SetStderr(false);
+    RegisterRenderComponents();
+    std::filesystem::create_directories(root / "sprites");
+    std::filesystem::create_directories(root / "scenes");
+    WritePng(root / "sprites/halves.png", {kRed, kBlue}, 4);  // left half red, right half blue
+    WritePng(root / "sprites/strip.png", {kWhite, kRed, kGreen, kBlue, kYellow}, 4);  // 5 frames
+    WritePng(root / "sprites/edged.png", {kGreen, kRed, kRed, kRed}, 4);  // a green left edge
+    auto w = std::make_unique<OffscreenWindow>();
+    window = w.get();
+    render = std::make_unique<RenderSystem>(engine, std::move(w));
+  }
+  ~SpriteImageTest() override { std::filesystem::remove_all(root); }
+
+  static EngineOptions Options(const std::filesystem::path& root) {
+    EngineOptions o;
+    o.assetRoots = {root.string()};
+    return o;
+  }
+
+  // Loads a scene of a camera and one object "Thing" carrying a sprite renderer with `fields`.
+  bool LoadThing(const std::string& fields, const std::string& extraComponents = "") {
+    std::ofstream(root / "scenes/Look.json") << R"({"objects": [
+      {"name": "Main Camera", "tag": "MainCamera", "position": [0, 0, -10],
+       "components": [{"type": "Camera", "orthographicSize": 5, "backgroundColor": [0, 0, 0, 1]}]},
+      {"name": "Thing", "components": [{"type": "SpriteRenderer", )"
+                                             << fields << "}" << extraComponents << "]}]}";
+    return engine.LoadSceneNow("Look");
+  }
+  SpriteRenderer* Thing() { return GameObject::Find("Thing")->GetComponent<SpriteRenderer>(); }
+  uint32_t At(int x, int y) const { return window->PixelRGBA(x, y); }
+  void Frame() { engine.Frame(0.02f); }
+
+  std::filesystem::path root;
+  Engine engine;
+  OffscreenWindow* window = nullptr;
+  std::unique_ptr<RenderSystem> render;
+};
+
+TEST_F(SpriteImageTest, ImageIsReadOnceAndDrawnOverTheSpriteTintedByItsColour) {
+  ASSERT_TRUE(LoadThing(R"("sprite": "halves", "size": [4, 2])"));
+  std::shared_ptr<const SpriteImage> first = Thing()->sprite().image;
+  ASSERT_NE(first, nullptr);
+  EXPECT_EQ(first->width(), 8);
+  Frame();
+  EXPECT_EQ(At(640 - 72, 360), kRed);
+  EXPECT_EQ(At(640 + 72, 360), kBlue);
+  EXPECT_EQ(At(640 + 72 * 3, 360), kBlack);  // beyond the sprite's 2-unit half width
+
+  Thing()->SetColor(Color(1, 1, 1, 0));  // faded out: nothing drawn
+  Frame();
+  EXPECT_EQ(At(640 - 72, 360), kBlack);
+  Thing()->SetColor(Color(0, 1, 1, 1));  // the tint multiplies: red goes black, blue stays
+  Frame();
+  EXPECT_EQ(At(640 - 72, 360), kBlack);
+  EXPECT_EQ(At(640 + 72, 360), kBlue);
+
+  ASSERT_TRUE(LoadThing(R"("sprite": "halves")"));  // the reload reuses the image read before
+  EXPECT_EQ(Thing()->sprite().image, first);
+}
+
+TEST_F(SpriteImageTest, MissingOrBadImageFailsTheLoadWithOneLineNamingFileAndField) {
+  struct Case {
+    const char* name;
+    const char* fragment;
+  };
+  std::ofstream(root / "sprites/broken.png") << "not a png";
+  const Case cases[] = {
+      {"nothing_here", "no image sprites/nothing_here.png"},
+      {"broken", "cannot read the image"},
+      {"../scenes/Look", "leaves the asset folders"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    LogCapture log;
+    EXPECT_FALSE(LoadThing(std::string(R"("sprite": ")") + c.name + "\""));
+    ASSERT_EQ(log.CountLevel(LogLevel::Error), 1);
+    std::string line = log.Lines().front();
+    EXPECT_NE(line.find("Look.json"), std::string::npos) << line;
+    EXPECT_NE(line.find("field 'sprite'"), std::string::npos) << line;
+    EXPECT_NE(line.find(c.fragment), std::string::npos) << line;
+    EXPECT_EQ(line.find('\n'), std::string::npos);
+  }
+}
+
+TEST_F(SpriteImageTest, FacingLeftMirrorsTheImage) {
+  ASSERT_TRUE(LoadThing(R"("sprite": "halves", "size": [4, 2])"));
+  Transform* t = Thing()->transform();
+  struct Case {
+    Vector3 euler;
+    uint32_t left, right;
+  };
+  const Case cases[] = {{{0, 0, 0}, kRed, kBlue}, {{0, -180, 0}, kBlue, kRed}, {{0, 180, 0}, kBlue, kRed}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.euler.y);
+    t->SetLocalEulerAngles(c.euler);
+    Frame();
+    EXPECT_EQ(At(640 - 72, 360), c.left);
+    EXPECT_EQ(At(640 + 72, 360), c.right);
+  }
+}
+
+TEST_F(SpriteImageTest, WalkStepsThroughTheCycleAtTheAnimatorsRateAndStandsStillAfter) {
+  ASSERT_TRUE(LoadThing(R"("sprite": "strip", "frames": 5, "size": [2, 2])",
+                        R"(, {"type": "Animator", "framesPerSecond": 10})"));
+  auto* animator = Thing()->gameObject()->GetComponent<Animator>();
+  Frame();
+  EXPECT_EQ(At(640, 360), kWhite);  // standing
+
+  // 0.02 s frames at 10 frames a second: five frames per walk frame, cycling 1..4.
+  animator->SetBool("walk", true);
+  const uint32_t cycle[] = {kRed, kGreen, kBlue, kYellow, kRed, kGreen};
+  for (int step = 0; step < 6; ++step) {
+    for (int f = 0; f < 5; ++f) {
+      SCOPED_TRACE(testing::Message() << "walk frame " << step << " sub-frame " << f);
+      Frame();
+      EXPECT_EQ(animator->WalkFrame(5), 1 + step % 4);
+      EXPECT_EQ(At(640, 360), cycle[step]);
+    }
+  }
+  animator->SetBool("walk", false);
+  Frame();
+  EXPECT_EQ(At(640, 360), kWhite);
+  animator->SetBool("walk", true);  // a new walk starts its cycle over
+  Frame();
+  EXPECT_EQ(At(640, 360), kRed);
+}
+
+TEST_F(SpriteImageTest, TiledSpriteRepeatsWholeTilesInsteadOfStretching) {
+  struct Case {
+    const char* fields;
+    int tiles;
+  };
+  const Case cases[] = {
+      {R"("sprite": "edged", "size": [10.3, 1], "drawMode": "Tiled", "tileSize": [1, 1])", 10},
+      {R"("sprite": "edged", "size": [10.6, 1], "drawMode": "Tiled", "tileSize": [1, 1])", 11},
+      {R"("sprite": "edged", "size": [12, 1], "drawMode": "Tiled", "tileSize": [2, 1])", 6},
+      {R"("sprite": "edged", "size": [0.3, 1], "drawMode": "Tiled", "tileSize": [1, 1])", 1},
+      {R"("sprite": "edged", "size": [10, 1])", 1},  // simple: one stretched image
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.fields);
+    ASSERT_TRUE(LoadThing(c.fields));
+    Frame();
+    int edges = 0;
+    for (int x = 1; x < 1280; ++x) edges += At(x, 360) == kGreen && At(x - 1, 360) != kGreen;
+    EXPECT_EQ(edges, c.tiles);
+  }
+  EXPECT_EQ(SpriteRenderer::TileCount(5, 0), 1);  // a zero tile cannot divide anything
+}
+
+}  // namespace
+}  // namespace engine
