@@ -1,6 +1,7 @@
 #include "game/menus/main_menu.h"
 
 #include <functional>
+#include <stdexcept>
 
 #include "engine/core/engine.h"
 #include "engine/core/game_object.h"
@@ -24,6 +25,7 @@ void OnClick(const engine::Ref<engine::Button>& button, std::function<void()> ac
 
 void MainMenu::Describe(engine::TypeBuilder<MainMenu>& b) {
   b.Field("MaxPlayers", &MainMenu::MaxPlayers)
+      .Field("freeLivesButton", &MainMenu::freeLivesButton)
       .Field("timerText", &MainMenu::timerText)
       .Field("continueButton", &MainMenu::continueButton)
       .Field("settingsButton", &MainMenu::settingsButton)
@@ -75,7 +77,16 @@ void MainMenu::Start() {
   OnClick(closeShopButton, [self] { self->TogglePanel(self->ShopPanel); });
   OnClick(closeAboutButton, [self] { self->TogglePanel(self->aboutUsPanel); });
   OnClick(closePurchaseButton, [self] { self->TogglePanel(self->purchasePanel); });
-  // The life-pack buttons, the daily free lives button and its first check join here.
+  // The life-pack buttons join here.
+
+  if (!freeLivesButton) {
+    engine::GameObject* found = engine::GameObject::Find("Btn_FreeLives");
+    engine::Button* button = found ? found->GetComponent<engine::Button>() : nullptr;
+    if (!button) throw std::runtime_error("MainMenu: no active scene object \"Btn_FreeLives\" with a button");
+    freeLivesButton = button;
+  }
+  OnClick(freeLivesButton, [self] { self->ClaimReward(); });
+  CheckButtonStatus();
 
   AdManager::CreateIfMissing();
   StartCoroutine(RegisterAd());

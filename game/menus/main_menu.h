@@ -1,10 +1,12 @@
 #pragma once
-// The main menu: continue from the saved stage, the menu's panels and its rewarded refill.
+// The main menu: continue from the saved stage, the menu's panels, its rewarded refill and the
+// daily free lives.
 
 #include "engine/core/component.h"
 #include "engine/core/component_registry.h"
 #include "engine/core/ref.h"
 #include "engine/core/routine.h"
+#include "engine/platform/time_span.h"
 #include "engine/ui/ui.h"
 #include "game/services/reward_hookup.h"
 
@@ -16,6 +18,8 @@ class MainMenu : public engine::Behaviour {
  public:
   /// Not read by the menu.
   int MaxPlayers = 2;
+  /// The daily free lives button; looked up by the object name "Btn_FreeLives" when unset.
+  engine::Ref<engine::Button> freeLivesButton;
   /// Not read by the menu.
   engine::Ref<engine::Text> timerText;
 
@@ -49,6 +53,8 @@ class MainMenu : public engine::Behaviour {
   void Start() override;
   /// Detaches the reward handler from the ad manager's instance when it still exists.
   void OnDestroy() override;
+  /// The daily check, so the free lives button turns available by itself.
+  void Update() override;
 
   /// Asks the ad manager's instance for a rewarded advertisement; throws MissingReference
   /// without one.
@@ -74,6 +80,20 @@ class MainMenu : public engine::Behaviour {
   engine::Routine RegisterAd();
   /// The refill: "Lives" set to 50, the game-over panel hidden, the scene loaded again.
   void OnAdRewarded();
+
+  /// Persistent key of the last daily claim, and the wait between claims.
+  static constexpr const char* LastClaimTimeKey = "LastClaimTime";
+  static constexpr int CooldownHours = 24;
+
+  /// Enables the free lives button with its fixed label once 24 hours have passed since the
+  /// stored claim; otherwise disables it and shows the time left. Throws on a damaged stored
+  /// moment and without the button or its label.
+  void CheckButtonStatus();
+  /// The span's hours (whole days dropped), minutes and seconds as "HH:MM:SS".
+  static std::string FormatTime(engine::TimeSpan span);
+  /// Adds 50 lives and stores the current moment, each saved at once; the button's
+  /// interactable flag is the only cooldown guard.
+  void ClaimReward();
 
   RewardHookup rewardHookup;
 };

@@ -175,6 +175,10 @@ TEST_F(MainMenuTest, WatchAdWithoutTheManagerStopsWithAnError) {
 }
 
 TEST_F(MainMenuTest, RefillWithoutAGameOverPanelSavesTheLivesButDoesNotReload) {
+  // The free lives button is the one part a menu cannot do without.
+  GameObject* freeLives = GameObject::Create("Btn_FreeLives");
+  freeLives->AddComponent<engine::Button>();
+  freeLives->AddComponent<engine::Text>();
   GameObject::Create("BareMenu")->AddComponent<MainMenu>();
   h.Step();
   engine::PlayerPrefs::SetInt("Lives", 0);
