@@ -5,6 +5,7 @@
 #include "engine/render/render.h"
 #include "engine/ui/ui.h"
 #include "game/level/register_level.h"
+#include "game/mechanics/register_mechanics.h"
 #include "game/menus/register_menus.h"
 #include "game/services/register_services.h"
 
@@ -14,6 +15,7 @@ void game::RegisterAllComponents() {
   engine::RegisterUiComponents();
   engine::RegisterAudioComponents();
   RegisterLevelComponents();
+  RegisterMechanicsComponents();
   RegisterServiceComponents();
   RegisterMenuComponents();
 }
