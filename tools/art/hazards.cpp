@@ -1,0 +1,105 @@
+// Everything that kills: steel and red with dark outlines, teeth and points.
+
+#include <cmath>
+
+#include "tools/art/pieces.h"
+
+namespace art {
+
+namespace {
+
+constexpr float kPi = 3.14159265f;
+
+// A steel tooth with a red point, lit from the left.
+void Tooth(Canvas& c, Point left, Point right, Point tip) {
+  using namespace palette;
+  Point mid{(left.x + right.x) / 2, (left.y + right.y) / 2};
+  c.Polygon({left, right, tip}, steel);
+  c.Polygon({mid, right, tip}, steelShade);
+  float t = 0.5f;
+  Point a{tip.x + (left.x - tip.x) * t, tip.y + (left.y - tip.y) * t};
+  Point b{tip.x + (right.x - tip.x) * t, tip.y + (right.y - tip.y) * t};
+  c.Polygon({a, b, tip}, danger);
+  c.Stroke({left, right, tip}, 3, ink, true);
+}
+
+Canvas Spike() {  // 0.5 x 0.3 units, the shape of its collider
+  Canvas c(45, 27);
+  Tooth(c, {2.5f, 25.5f}, {42.5f, 25.5f}, {22.5f, 2});
+  return c;
+}
+
+Canvas Saw() {  // a spinning blade, 1 x 1 unit
+  using namespace palette;
+  Canvas c(90, 90);
+  Point o{45, 45};
+  std::vector<Point> teeth;
+  const int count = 14;
+  for (int i = 0; i < count * 2; ++i) {
+    float a = i * kPi / count;
+    float r = i % 2 == 0 ? 43.0f : 34.0f;
+    teeth.push_back({o.x + r * std::cos(a), o.y + r * std::sin(a)});
+  }
+  c.Polygon(teeth, steel);
+  c.Stroke(teeth, 3, ink, true);
+  c.Circle(o, 30, ink);
+  c.Circle(o, 27.5f, steelShade);
+  c.Circle(o, 22, steel);
+  c.Circle({o.x - 6, o.y - 6}, 9, Rgba::Bytes(240, 244, 248));
+  c.Circle(o, 11, ink);
+  c.Circle(o, 7.5f, danger);
+  return c;
+}
+
+Canvas Ball() {  // an iron ball, 1 x 1 unit
+  using namespace palette;
+  Canvas c(90, 90);
+  c.Circle({45, 45}, 43, ink);
+  c.Circle({45, 45}, 39.5f, Rgba::Bytes(64, 70, 90));
+  c.Circle({41, 41}, 33, Rgba::Bytes(88, 96, 120));
+  c.Ellipse({30, 28}, 12, 8, Rgba::Bytes(160, 168, 192));
+  return c;
+}
+
+Canvas Crusher() {  // a falling weight with teeth underneath, 1 x 1 unit
+  using namespace palette;
+  Canvas c(90, 90);
+  for (int i = 0; i < 4; ++i) {
+    float x = 2 + i * 21.5f;
+    Tooth(c, {x, 58}, {x + 21.5f, 58}, {x + 10.75f, 88});
+  }
+  c.RoundRect(0, 0, 90, 62, 8, ink);
+  c.RoundRect(3, 3, 84, 56, 6, Rgba::Bytes(86, 92, 110));
+  c.RoundRect(8, 8, 74, 10, 4, Rgba::Bytes(120, 128, 150));
+  c.Fill(10, 28, 80, 44, [](float x, float y) { return x >= 10 && x < 80 && y >= 28 && y < 44; },
+         [](float x, float y) { return std::fmod(x + y, 18.0f) < 9 ? Rgba::Bytes(250, 200, 40) : palette::ink; });
+  return c;
+}
+
+Canvas Fan() {  // a ceiling fan seen from the side, 1.6 x 0.3 units
+  using namespace palette;
+  Canvas c(144, 27);
+  c.Ellipse({36, 15}, 35, 8, ink);
+  c.Ellipse({108, 15}, 35, 8, ink);
+  c.Ellipse({36, 15}, 32, 5.5f, steelShade);
+  c.Ellipse({108, 15}, 32, 5.5f, steelShade);
+  c.Ellipse({8, 15}, 6, 4, danger);
+  c.Ellipse({136, 15}, 6, 4, danger);
+  c.RoundRect(58, 2, 28, 23, 8, ink);
+  c.RoundRect(61, 5, 22, 17, 6, Rgba::Bytes(86, 92, 110));
+  return c;
+}
+
+}  // namespace
+
+std::vector<Piece> HazardPieces() {
+  std::vector<Piece> out;
+  out.push_back({"spike", Spike()});
+  out.push_back({"saw", Saw()});
+  out.push_back({"ball", Ball()});
+  out.push_back({"crusher", Crusher()});
+  out.push_back({"fan", Fan()});
+  return out;
+}
+
+}  // namespace art

@@ -1,0 +1,83 @@
+// Ground, blocks and doors: square tiles one world unit wide with dark edges, so a row of them
+// shows where each surface begins and ends.
+
+#include <cmath>
+
+#include "tools/art/pieces.h"
+
+namespace art {
+
+namespace {
+
+constexpr int kTile = 90;
+constexpr float kPi = 3.14159265f;
+
+// The outline every tile shares: a rounded square in ink, filled inside by the caller.
+void Frame(Canvas& c, Rgba fill) {
+  c.RoundRect(0, 0, kTile, kTile, 10, palette::ink);
+  c.RoundRect(3, 3, kTile - 6, kTile - 6, 8, fill);
+}
+
+Canvas Ground() {
+  using namespace palette;
+  Canvas c(kTile, kTile);
+  Frame(c, dirt);
+  // Pebbles and darker soil, at fixed spots.
+  const Point pebbles[] = {{20, 44}, {62, 38}, {44, 64}, {76, 70}, {14, 76}, {34, 32}};
+  for (Point p : pebbles) {
+    c.Ellipse(p, 6, 3.5f, dirtDark);
+    c.Ellipse({p.x - 1, p.y - 1}, 4, 2, Rgba::Bytes(178, 124, 80));
+  }
+  // Grass over the top, with a wavy edge.
+  std::vector<Point> tuft{{3, 3}, {87, 3}};
+  for (int i = 0; i <= 21; ++i) {
+    float x = 87 - i * 4.0f;
+    tuft.push_back({x, 21 + 4 * std::sin(x / kTile * 6 * kPi)});
+  }
+  c.Polygon(tuft, grassDark);
+  for (Point& p : tuft) p.y = p.y > 10 ? p.y - 4 : p.y;
+  c.Polygon(tuft, grass);
+  c.RoundRect(6, 5, kTile - 12, 4, 2, Rgba::Bytes(150, 222, 110));
+  return c;
+}
+
+Canvas Block() {
+  using namespace palette;
+  Canvas c(kTile, kTile);
+  Frame(c, stoneDark);
+  c.RoundRect(3, 3, kTile - 9, kTile - 9, 8, stoneLight);
+  c.RoundRect(8, 8, kTile - 16, kTile - 16, 6, stone);
+  const Point rivets[] = {{16, 16}, {74, 16}, {16, 74}, {74, 74}};
+  for (Point p : rivets) {
+    c.Circle(p, 4, stoneDark);
+    c.Circle({p.x - 1, p.y - 1}, 2.5f, stoneLight);
+  }
+  c.Stroke({{40, 30}, {48, 42}, {44, 52}, {52, 60}}, 2, stoneDark, false);  // a crack
+  return c;
+}
+
+// A sliding door or a rising wall: dark metal with yellow and black warning stripes.
+Canvas Door() {
+  using namespace palette;
+  Canvas c(kTile, kTile);
+  Frame(c, Rgba::Bytes(78, 84, 100));
+  c.RoundRect(8, 8, kTile - 16, kTile - 16, 4, Rgba::Bytes(104, 112, 132));
+  c.Fill(8, 38, kTile - 8, 52, [](float x, float y) { return y >= 38 && y < 52 && x >= 8 && x < kTile - 8; },
+         [](float x, float y) {
+           return std::fmod(x + y, 20.0f) < 10 ? Rgba::Bytes(250, 200, 40) : Rgba::Bytes(38, 30, 48);
+         });
+  for (float y : {20.0f, 70.0f}) c.Line({16, y}, {kTile - 16, y}, 3, Rgba::Bytes(64, 70, 86));
+  return c;
+}
+
+}  // namespace
+
+std::vector<Piece> TilePieces() {
+  std::vector<Piece> out;
+  out.push_back({"ground", Ground()});
+  out.push_back({"block", Block()});
+  out.push_back({"door", Door()});
+  return out;
+}
+
+}  // namespace art
