@@ -81,7 +81,10 @@ Systems::Systems(engine::Engine& engine, const CommandLine& cl) : parts(std::mak
   parts->events = std::make_unique<engine::EventSystem>(engine);
   parts->physics = std::make_unique<engine::PhysicsSystem>(engine);
   parts->audio = std::make_unique<engine::AudioSystem>(engine, MakeAudio(cl.headless));
-  parts->render = std::make_unique<engine::RenderSystem>(engine, MakeWindow(cl.headless, parts->windowed));
+  auto window = MakeWindow(cl.headless, parts->windowed);
+  // Offscreen frames are only ever seen as a screenshot: draw just that one.
+  auto schedule = parts->windowed ? engine::DrawSchedule::EveryFrame : engine::DrawSchedule::ForScreenshots;
+  parts->render = std::make_unique<engine::RenderSystem>(engine, std::move(window), schedule);
 }
 
 Systems::~Systems() {
@@ -95,5 +98,6 @@ Systems::~Systems() {
 
 bool Systems::SaveScreenshot(const std::string& path) { return parts->render->SaveScreenshot(path); }
 bool Systems::Windowed() const { return parts->windowed; }
+long Systems::FramesDrawn() const { return parts->render->FramesDrawn(); }
 
 }  // namespace app

@@ -22,8 +22,11 @@ class Systems {
   Systems(const Systems&) = delete;
   Systems& operator=(const Systems&) = delete;
 
-  /// Writes a PNG of the last drawn frame; false (with an error line) on failure.
+  /// Writes a PNG of the last frame; false (with an error line) on failure. Offscreen, that
+  /// frame is drawn only now.
   bool SaveScreenshot(const std::string& path);
+  /// Frames drawn so far (a window draws every frame; offscreen only screenshots).
+  long FramesDrawn() const;
   /// True when frames are paced by a real window (vsync) rather than run flat out.
   bool Windowed() const;
 

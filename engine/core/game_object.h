@@ -98,6 +98,9 @@ class GameObject : public Object {
   /// True while the object belongs to the persistent set (kept across scene loads).
   bool IsPersistent() const { return persistent; }
   bool IsMarkedForDestroy() const { return destroyMarked; }
+  /// The engine whose world holds this object; nullptr while the scene or template it comes
+  /// from is still being built.
+  Engine* SceneEngine() const { return registered ? engine : nullptr; }
 
  private:
   friend class Engine;

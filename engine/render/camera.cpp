@@ -1,19 +1,29 @@
 #include "engine/core/engine.h"
+#include "engine/render/live_lists.h"
 #include "engine/render/render.h"
 
 namespace engine {
 
+Camera::Camera() { LiveLists::Join(LiveLists::Cameras(), this); }
+Camera::~Camera() { LiveLists::Leave(LiveLists::Cameras(), this); }
+
 Camera* Camera::main() {
   Engine* engine = Engine::CurrentOrNull();
   if (!engine) return nullptr;
+  Camera* tagged = nullptr;
   Camera* firstActive = nullptr;
-  for (GameObject* o : engine->Objects()) {
-    Camera* c = o->GetComponent<Camera>();
-    if (!c || !c->isActiveAndEnabled()) continue;
-    if (o->CompareTag("MainCamera")) return c;
-    if (!firstActive) firstActive = c;
+  auto earlier = [](Camera* a, Camera* b) {
+    if (!b) return true;
+    uint64_t ca = a->gameObject()->CreationIndex(), cb = b->gameObject()->CreationIndex();
+    return ca != cb ? ca < cb : LiveLists::Sequence(*a) < LiveLists::Sequence(*b);
+  };
+  for (Camera* c : LiveLists::Cameras()) {
+    GameObject* o = c->gameObject();
+    if (!o || o->SceneEngine() != engine || o->IsMarkedForDestroy() || !c->IsAlive() || !c->isActiveAndEnabled()) continue;
+    if (o->CompareTag("MainCamera") && earlier(c, tagged)) tagged = c;
+    if (earlier(c, firstActive)) firstActive = c;
   }
-  return firstActive;
+  return tagged ? tagged : firstActive;
 }
 
 CameraView Camera::View(int windowWidth, int windowHeight) const {

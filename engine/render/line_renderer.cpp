@@ -23,13 +23,12 @@ Vector3 LineRenderer::GetPosition(int index) const {
 
 void LineRenderer::Draw(Painter& painter, const CameraView& view) const {
   if (points.size() < 2) return;
-  std::vector<float> along(points.size(), 0);
+  along.assign(points.size(), 0);
   for (size_t i = 1; i < points.size(); ++i)
     along[i] = along[i - 1] + Vector2::Distance(points[i - 1].xy(), points[i].xy());
   float total = along.back();
 
-  std::vector<Painter::Vertex> tris;
-  tris.reserve((points.size() - 1) * 6);
+  tris.clear();
   for (size_t i = 0; i + 1 < points.size(); ++i) {
     Vector2 a = points[i].xy(), b = points[i + 1].xy();
     Vector2 d = b - a;

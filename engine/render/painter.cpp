@@ -66,30 +66,41 @@ void Painter::EndQuads() {
   quads->texture = nullptr;
 }
 
-void Painter::FillTriangles(const std::vector<Vertex>& vertices) {
+void Painter::FillTriangles(std::span<const Vertex> vertices) {
   if (vertices.size() < 3) return;
-  std::vector<SDL_Vertex> out;
-  out.reserve(vertices.size());
-  for (const Vertex& v : vertices) out.push_back(ToSdl(v.position, v.color));
-  SDL_RenderGeometry(sdl, nullptr, out.data(), static_cast<int>(out.size() / 3 * 3), nullptr, 0);
+  scratch.clear();
+  bool opaque = true;
+  for (const Vertex& v : vertices) {
+    scratch.push_back(ToSdl(v.position, v.color));
+    opaque = opaque && scratch.back().color.a == 255;
+  }
+  BlendFor(opaque);
+  SDL_RenderGeometry(sdl, nullptr, scratch.data(), static_cast<int>(scratch.size() / 3 * 3), nullptr, 0);
 }
 
-void Painter::FillConvex(const std::vector<Vector2>& points, Color color) {
+void Painter::FillConvex(std::span<const Vector2> points, Color color) {
   if (points.size() < 3) return;
-  std::vector<SDL_Vertex> out;
-  out.reserve((points.size() - 2) * 3);
+  scratch.clear();
   for (size_t i = 1; i + 1 < points.size(); ++i) {
-    out.push_back(ToSdl(points[0], color));
-    out.push_back(ToSdl(points[i], color));
-    out.push_back(ToSdl(points[i + 1], color));
+    scratch.push_back(ToSdl(points[0], color));
+    scratch.push_back(ToSdl(points[i], color));
+    scratch.push_back(ToSdl(points[i + 1], color));
   }
-  SDL_RenderGeometry(sdl, nullptr, out.data(), static_cast<int>(out.size()), nullptr, 0);
+  BlendFor(Channel(color.a) == 255);
+  SDL_RenderGeometry(sdl, nullptr, scratch.data(), static_cast<int>(scratch.size()), nullptr, 0);
 }
 
 void Painter::FillRect(float x, float y, float width, float height, Color color) {
+  BlendFor(Channel(color.a) == 255);
   SDL_SetRenderDrawColor(sdl, Channel(color.r), Channel(color.g), Channel(color.b), Channel(color.a));
   SDL_FRect r{x, y, width, height};
   SDL_RenderFillRectF(sdl, &r);
+}
+
+void Painter::BlendFor(bool opaque) {
+  if (blending != opaque) return;
+  blending = !opaque;
+  SDL_SetRenderDrawBlendMode(sdl, blending ? SDL_BLENDMODE_BLEND : SDL_BLENDMODE_NONE);
 }
 
 void Painter::DrawTexture(SDL_Texture* texture, float x, float y, float width, float height, Color tint) {

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -20,12 +21,22 @@
 struct SDL_Renderer;
 struct SDL_Surface;
 struct SDL_Texture;
+struct SDL_Vertex;
 struct SDL_Window;
 
 namespace engine {
 
 class Engine;
 class Painter;
+struct LiveLists;
+
+/// A member's place in one of the render module's lists of live members (cameras, renderers,
+/// overlays), which the renderer walks instead of every component of every object.
+struct LiveSlot {
+  size_t index = 0;
+  /// Order of construction among all members, for ties in drawing order.
+  uint64_t sequence = 0;
+};
 
 /// What a camera shows, in window pixels: origin at the top-left corner, y growing downwards.
 struct CameraView {
@@ -38,9 +49,19 @@ struct CameraView {
   }
 };
 
+/// A corner of a filled triangle, in window pixels.
+struct PaintVertex {
+  Vector2 position;
+  Color color;
+};
+
 /// Orthographic 2D camera; it looks at the XY plane from its transform's position.
 class Camera : public Behaviour {
  public:
+  Camera();
+  ~Camera() override;
+  Camera(const Camera&) = delete;
+  Camera& operator=(const Camera&) = delete;
   /// Half the height of the view in world units (default 5).
   float orthographicSize() const { return size; }
   void SetOrthographicSize(float value) { size = value; }
@@ -48,7 +69,7 @@ class Camera : public Behaviour {
   Color backgroundColor{0.19f, 0.30f, 0.47f, 1};
 
   /// The first active camera on an object tagged "MainCamera", else the first active camera, else
-  /// nullptr. Scans the live objects (linear in their number).
+  /// nullptr (first in creation order of their objects). Linear in the number of cameras.
   static Camera* main();
   /// Window pixels of a world point (y down); z is the point's depth in front of the camera.
   Vector3 WorldToScreen(Vector3 world) const;
@@ -58,7 +79,9 @@ class Camera : public Behaviour {
   static void Describe(TypeBuilder<Camera>& b);
 
  private:
+  friend struct LiveLists;
   float size = 5;
+  LiveSlot live;
 };
 
 enum class SpriteShape { Rectangle, Triangle, Circle };
@@ -97,9 +120,19 @@ struct FieldCodec<SpriteDrawMode> {
 /// ascending sortingOrder, ties broken by creation order.
 class Renderer : public Behaviour {
  public:
+  Renderer();
+  ~Renderer() override;
+  Renderer(const Renderer&) = delete;
+  Renderer& operator=(const Renderer&) = delete;
+
   int sortingOrder = 0;
   /// Draws into the frame; called by RenderSystem only.
   virtual void Draw(Painter& painter, const CameraView& view) const = 0;
+
+ private:
+  friend struct LiveLists;
+  friend class RenderSystem;
+  LiveSlot live;
 };
 
 /// An image, or without one a coloured shape, of `size` world units, centred on its object and
@@ -161,6 +194,9 @@ class LineRenderer : public Renderer {
 
  private:
   std::vector<Vector3> points;
+  // Drawing buffers kept between frames, so a steady line draws without allocating.
+  mutable std::vector<float> along;
+  mutable std::vector<PaintVertex> tris;
 };
 
 /// Named bool parameters of an object's animation. While "walk" is true, sprites of the object
@@ -213,14 +249,11 @@ class Painter {
   Painter(const Painter&) = delete;
   Painter& operator=(const Painter&) = delete;
 
-  struct Vertex {
-    Vector2 position;
-    Color color;
-  };
+  using Vertex = PaintVertex;
   /// Filled triangles, three vertices each.
-  void FillTriangles(const std::vector<Vertex>& vertices);
+  void FillTriangles(std::span<const Vertex> vertices);
   /// A filled convex polygon (fan from the first point) of one colour.
-  void FillConvex(const std::vector<Vector2>& points, Color color);
+  void FillConvex(std::span<const Vector2> points, Color color);
   void FillRect(float x, float y, float width, float height, Color color);
   /// Draws a texture stretched over the rectangle, tinted (multiplied) by `tint`.
   void DrawTexture(SDL_Texture* texture, float x, float y, float width, float height, Color tint);
@@ -264,7 +297,12 @@ class Painter {
     long lastUsed = 0;
   };
   CachedTexture Store(const std::string& key, SDL_Surface* surface);
+  /// Fills that cover what is under them skip blending, which the software renderer does per
+  /// pixel; the pixels come out the same.
+  void BlendFor(bool opaque);
   SDL_Renderer* sdl;
+  bool blending = true;
+  std::vector<SDL_Vertex> scratch;  // reused by every fill, so drawing does not allocate
   std::unordered_map<std::string, Slot> cache;
   std::vector<SDL_Texture*> imageTextures;  // by SpriteImage id
   struct QuadBatch;
@@ -337,18 +375,34 @@ class OffscreenWindow : public Window {
 /// OverlayOrder, ties in creation order.
 class ScreenOverlay {
  public:
-  virtual ~ScreenOverlay() = default;
+  /// `carrier` is the component this overlay is part of; it is drawn while that one is enabled
+  /// and active.
+  explicit ScreenOverlay(const Component& carrier);
+  virtual ~ScreenOverlay();
+  ScreenOverlay(const ScreenOverlay&) = delete;
+  ScreenOverlay& operator=(const ScreenOverlay&) = delete;
   virtual int OverlayOrder() const = 0;
-  /// Draws when the component carrying it is enabled and active.
   virtual void DrawOverlay(Painter& painter) = 0;
+
+ private:
+  friend struct LiveLists;
+  friend class RenderSystem;
+  const Component& carrier;
+  LiveSlot live;
 };
 
+/// When a RenderSystem draws: every frame, or only the frame a screenshot asks for (headless
+/// runs, where nobody sees the frames in between).
+enum class DrawSchedule { EveryFrame, ForScreenshots };
+
 /// Draws each frame at EndFrame: the main camera's background, the world's renderers, then the
-/// screen overlays; then presents. The newest RenderSystem is the one Screen reads; it joins
-/// the engine's frame on construction and leaves it on destruction.
+/// screen overlays; then presents. With DrawSchedule::ForScreenshots it draws nothing at EndFrame
+/// and draws the current frame when a screenshot is saved. The newest RenderSystem is the one
+/// Screen reads; it joins the engine's frame on construction and leaves it on destruction.
+/// Drawing a steady frame allocates nothing (label textures are cached).
 class RenderSystem : public EngineSystem {
  public:
-  RenderSystem(Engine& engine, std::unique_ptr<Window> window);
+  RenderSystem(Engine& engine, std::unique_ptr<Window> window, DrawSchedule schedule = DrawSchedule::EveryFrame);
   ~RenderSystem() override;
   RenderSystem(const RenderSystem&) = delete;
   RenderSystem& operator=(const RenderSystem&) = delete;
@@ -356,15 +410,27 @@ class RenderSystem : public EngineSystem {
   void EndFrame() override;
   /// Draws and presents one frame now (EndFrame does this).
   void DrawFrame();
-  /// PNG of the last drawn frame.
+  /// PNG of the last drawn frame (drawn now on the ForScreenshots schedule).
   bool SaveScreenshot(const std::string& pngPath);
+  /// Frames drawn so far.
+  long FramesDrawn() const { return framesDrawn; }
   Window& window() { return *target; }
   static RenderSystem* Current();
 
  private:
+  struct Item;
+  /// Enabled, on an active object of this engine's scene that is not being destroyed.
+  bool Shows(const Component& c) const;
+
   Engine& engine;
   std::unique_ptr<Window> target;
+  DrawSchedule schedule;
   RenderSystem* previous = nullptr;
+  long framesDrawn = 0;
+  long lastDrawnEngineFrame = -1;
+  // Kept between frames so that drawing does not allocate.
+  std::vector<Item> world;
+  std::vector<Item> overlays;
 };
 
 /// Registers Camera, SpriteRenderer, LineRenderer and Animator with their designer fields.

@@ -1,31 +1,44 @@
 #include <algorithm>
 
 #include "engine/core/engine.h"
+#include "engine/render/live_lists.h"
 #include "engine/render/render.h"
 
 namespace engine {
 
 namespace {
-
 RenderSystem* current = nullptr;
+}  // namespace
 
-struct WorldItem {
+// Never freed: a component outliving static destruction must still be able to leave.
+std::vector<Camera*>& LiveLists::Cameras() {
+  static auto* list = new std::vector<Camera*>;
+  return *list;
+}
+std::vector<Renderer*>& LiveLists::Renderers() {
+  static auto* list = new std::vector<Renderer*>;
+  return *list;
+}
+std::vector<ScreenOverlay*>& LiveLists::Overlays() {
+  static auto* list = new std::vector<ScreenOverlay*>;
+  return *list;
+}
+
+Renderer::Renderer() { LiveLists::Join(LiveLists::Renderers(), this); }
+Renderer::~Renderer() { LiveLists::Leave(LiveLists::Renderers(), this); }
+ScreenOverlay::ScreenOverlay(const Component& c) : carrier(c) { LiveLists::Join(LiveLists::Overlays(), this); }
+ScreenOverlay::~ScreenOverlay() { LiveLists::Leave(LiveLists::Overlays(), this); }
+
+struct RenderSystem::Item {
   int order;
   uint64_t creation;
-  size_t slot;
+  uint64_t sequence;
   const Renderer* renderer;
-};
-
-struct OverlayItem {
-  int order;
-  uint64_t creation;
-  size_t slot;
   ScreenOverlay* overlay;
 };
 
-}  // namespace
-
-RenderSystem::RenderSystem(Engine& e, std::unique_ptr<Window> w) : engine(e), target(std::move(w)), previous(current) {
+RenderSystem::RenderSystem(Engine& e, std::unique_ptr<Window> w, DrawSchedule s)
+    : engine(e), target(std::move(w)), schedule(s), previous(current) {
   current = this;
   engine.AddSystem(this);
 }
@@ -37,7 +50,15 @@ RenderSystem::~RenderSystem() {
 
 RenderSystem* RenderSystem::Current() { return current; }
 
-void RenderSystem::EndFrame() { DrawFrame(); }
+void RenderSystem::EndFrame() {
+  if (schedule == DrawSchedule::EveryFrame) DrawFrame();
+}
+
+bool RenderSystem::Shows(const Component& c) const {
+  const GameObject* o = c.gameObject();
+  return c.IsAlive() && c.IsEnabledFlag() && o && o->SceneEngine() == &engine && !o->IsMarkedForDestroy() &&
+         o->activeInHierarchy();
+}
 
 void RenderSystem::DrawFrame() {
   Camera* camera = Camera::main();
@@ -48,33 +69,34 @@ void RenderSystem::DrawFrame() {
   if (camera) view = camera->View(view.width, view.height);
   else view.pixelsPerUnit = view.height / 10.0f;
 
-  std::vector<WorldItem> world;
-  std::vector<OverlayItem> overlays;
-  for (GameObject* o : engine.Objects()) {
-    if (!o->activeInHierarchy()) continue;
-    const auto& comps = o->Components();
-    for (size_t k = 0; k < comps.size(); ++k) {
-      Component* c = comps[k].get();
-      if (!c->IsAlive() || !c->IsEnabledFlag()) continue;
-      if (auto* r = dynamic_cast<Renderer*>(c)) world.push_back({r->sortingOrder, o->CreationIndex(), k, r});
-      else if (auto* s = dynamic_cast<ScreenOverlay*>(c)) overlays.push_back({s->OverlayOrder(), o->CreationIndex(), k, s});
-    }
-  }
-  auto byOrder = [](const auto& a, const auto& b) {
+  world.clear();
+  overlays.clear();
+  for (Renderer* r : LiveLists::Renderers())
+    if (Shows(*r)) world.push_back({r->sortingOrder, r->gameObject()->CreationIndex(), r->live.sequence, r, nullptr});
+  for (ScreenOverlay* s : LiveLists::Overlays())
+    if (Shows(s->carrier))
+      overlays.push_back({s->OverlayOrder(), s->carrier.gameObject()->CreationIndex(), s->live.sequence, nullptr, s});
+  // Ties go to creation order: of the objects, then of the components on one object.
+  auto byOrder = [](const Item& a, const Item& b) {
     if (a.order != b.order) return a.order < b.order;
     if (a.creation != b.creation) return a.creation < b.creation;
-    return a.slot < b.slot;
+    return a.sequence < b.sequence;
   };
   std::sort(world.begin(), world.end(), byOrder);
   std::sort(overlays.begin(), overlays.end(), byOrder);
 
   Painter& painter = target->painter();
-  for (const WorldItem& item : world) item.renderer->Draw(painter, view);
-  for (const OverlayItem& item : overlays) item.overlay->DrawOverlay(painter);
+  for (const Item& item : world) item.renderer->Draw(painter, view);
+  for (const Item& item : overlays) item.overlay->DrawOverlay(painter);
   target->Present();
   painter.FinishFrame();
+  ++framesDrawn;
+  lastDrawnEngineFrame = engine.FrameCount();
 }
 
-bool RenderSystem::SaveScreenshot(const std::string& pngPath) { return target->SaveScreenshot(pngPath); }
+bool RenderSystem::SaveScreenshot(const std::string& pngPath) {
+  if (schedule == DrawSchedule::ForScreenshots && lastDrawnEngineFrame != engine.FrameCount()) DrawFrame();
+  return target->SaveScreenshot(pngPath);
+}
 
 }  // namespace engine

@@ -1,5 +1,7 @@
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <span>
 #include <nlohmann/json.hpp>
 
 #include "engine/core/game_object.h"
@@ -14,25 +16,30 @@ constexpr int kCircleSegments = 32;
 
 Color Multiply(Color a, Color b) { return {a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a}; }
 
-// Outline of the shape in the object's local plane, before its transform.
-std::vector<Vector2> LocalOutline(SpriteShape shape, Vector2 size) {
+// Outline of the shape in the object's local plane, before its transform, written into `out`
+// (room for kCircleSegments points); returns the number of points.
+size_t LocalOutline(SpriteShape shape, Vector2 size, std::array<Vector2, kCircleSegments>& out) {
   float hx = size.x * 0.5f, hy = size.y * 0.5f;
   switch (shape) {
     case SpriteShape::Triangle:
-      return {{-hx, -hy}, {hx, -hy}, {0, hy}};
-    case SpriteShape::Circle: {
-      std::vector<Vector2> out;
-      out.reserve(kCircleSegments);
+      out[0] = {-hx, -hy};
+      out[1] = {hx, -hy};
+      out[2] = {0, hy};
+      return 3;
+    case SpriteShape::Circle:
       for (int i = 0; i < kCircleSegments; ++i) {
         float a = 2 * 3.14159265358979323846f * i / kCircleSegments;
-        out.push_back({hx * std::cos(a), hy * std::sin(a)});
+        out[i] = {hx * std::cos(a), hy * std::sin(a)};
       }
-      return out;
-    }
+      return kCircleSegments;
     case SpriteShape::Rectangle:
       break;
   }
-  return {{-hx, -hy}, {hx, -hy}, {hx, hy}, {-hx, hy}};
+  out[0] = {-hx, -hy};
+  out[1] = {hx, -hy};
+  out[2] = {hx, hy};
+  out[3] = {-hx, hy};
+  return 4;
 }
 
 }  // namespace
@@ -52,12 +59,13 @@ void SpriteRenderer::Draw(Painter& painter, const CameraView& view) const {
   }
   float bob = 0;
   if (animator) bob = animator->StrideOffset(size.y * transform()->lossyScale().y, Time::time());
-  std::vector<Vector2> outline = LocalOutline(shape, size);
-  for (Vector2& p : outline) {
+  std::array<Vector2, kCircleSegments> outline;
+  std::span<Vector2> points(outline.data(), LocalOutline(shape, size, outline));
+  for (Vector2& p : points) {
     Vector3 world = transform()->TransformPoint(Vector3(p));
     p = view.ToScreen({world.x, world.y + bob});
   }
-  painter.FillConvex(outline, c);
+  painter.FillConvex(points, c);
 }
 
 void SpriteRenderer::DrawImage(Painter& painter, const CameraView& view, Color c, int frame) const {

@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 
 #include "engine/core/engine.h"
@@ -35,8 +36,15 @@ void Collect(GameObject* object, const CanvasSpace& space, bool greyed, std::vec
 void DrawText(Painter& painter, const Text& text, const ScreenRect& rect, bool greyed, float scale) {
   int pixelSize = std::max(1, static_cast<int>(std::lround(text.fontSize * scale)));
   int wrap = std::max(0, static_cast<int>(rect.width));
-  std::string key = text.text() + '\x1f' + std::to_string(pixelSize) + '\x1f' + std::to_string(wrap) + '\x1f' +
-                    std::to_string(static_cast<int>(text.alignment));
+  // One buffer for every label's key: once it has grown, a cached label costs no allocation.
+  static std::string key;
+  key.assign(text.text());
+  for (int part : {pixelSize, wrap, static_cast<int>(text.alignment)}) {
+    char digits[16];
+    auto end = std::to_chars(digits, digits + sizeof digits, part).ptr;
+    key.push_back('\x1f');
+    key.append(digits, end);
+  }
   Painter::CachedTexture t =
       painter.Cached(key, [&] { return TextShaper::Instance().Render(text.text(), pixelSize, wrap, text.alignment); });
   if (!t.texture) return;
@@ -53,12 +61,17 @@ void DrawText(Painter& painter, const Text& text, const ScreenRect& rect, bool g
 
 std::vector<UiElement> Canvas::Elements() const {
   std::vector<UiElement> out;
-  GameObject* root = gameObject();
-  if (!root->activeInHierarchy()) return out;
-  for (GameObject* p = root->ParentObject(); p; p = p->ParentObject())
-    if (Enabled(p->GetComponent<Canvas>())) return out;  // drawn as part of the outer canvas
-  Collect(root, CanvasSpace::Window(), false, out);
+  CollectElements(out);
   return out;
+}
+
+void Canvas::CollectElements(std::vector<UiElement>& out) const {
+  out.clear();
+  GameObject* root = gameObject();
+  if (!root->activeInHierarchy()) return;
+  for (GameObject* p = root->ParentObject(); p; p = p->ParentObject())
+    if (Enabled(p->GetComponent<Canvas>())) return;  // drawn as part of the outer canvas
+  Collect(root, CanvasSpace::Window(), false, out);
 }
 
 std::vector<Canvas*> Canvas::RootCanvases() {
@@ -78,7 +91,8 @@ std::vector<Canvas*> Canvas::RootCanvases() {
 
 void Canvas::DrawOverlay(Painter& painter) {
   float scale = CanvasSpace::Window().scale;
-  for (const UiElement& e : Elements()) {
+  CollectElements(drawList);
+  for (const UiElement& e : drawList) {
     const Image* image = e.object->GetComponent<Image>();
     if (Enabled(image)) {
       Color c = e.greyed ? Multiply(image->color, kGreyTint) : image->color;

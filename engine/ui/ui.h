@@ -76,16 +76,22 @@ struct UiElement {
 /// another canvas is part of that one's tree.
 class Canvas : public Behaviour, public ScreenOverlay {
  public:
+  Canvas() : ScreenOverlay(static_cast<const Component&>(*this)) {}
   int sortingOrder = 0;
 
   int OverlayOrder() const override { return sortingOrder; }
   void DrawOverlay(Painter& painter) override;
   /// Active elements of this canvas's tree in drawing order; empty for a nested canvas.
   std::vector<UiElement> Elements() const;
+  /// The same into `out` (cleared first), which keeps its capacity.
+  void CollectElements(std::vector<UiElement>& out) const;
   /// Active, enabled root canvases, bottom first.
   static std::vector<Canvas*> RootCanvases();
 
   static void Describe(TypeBuilder<Canvas>& b);
+
+ private:
+  std::vector<UiElement> drawList;  // reused every frame
 };
 
 /// A filled rectangle: panels and button backgrounds.

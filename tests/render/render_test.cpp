@@ -123,6 +123,13 @@ TEST_F(RenderTest, MaterialColourMultipliesAndAlphaBlends) {
   Frame();
   uint32_t half = At(640, 360);
   EXPECT_NEAR(static_cast<int>(half >> 24), 128, 2);
+
+  // Half white over an opaque red drawn just before it in the same frame: pink, not white.
+  Square("Under", {}, Color::red(), -1);
+  Frame();
+  uint32_t pink = At(640, 360);
+  EXPECT_NEAR(static_cast<int>(pink >> 24), 255, 3);
+  EXPECT_NEAR(static_cast<int>((pink >> 16) & 0xFF), 128, 2);
 }
 
 TEST_F(RenderTest, ShapesFollowTheWholeTransform) {
@@ -215,6 +222,32 @@ TEST_F(RenderTest, ScreenshotHoldsTheLastFrameAsPng) {
   std::filesystem::remove(path);
 
   EXPECT_FALSE(render->SaveScreenshot("/nonexistent-dir/shot.png"));
+}
+
+TEST_F(RenderTest, ScreenshotScheduleDrawsOnlyTheFrameItSaves) {
+  auto w = std::make_unique<OffscreenWindow>();
+  OffscreenWindow* offscreen = w.get();
+  RenderSystem onDemand(engine, std::move(w), DrawSchedule::ForScreenshots);
+  SpriteRenderer* box = Square("Box", {2, 1, 0}, Color::red());
+  for (int i = 0; i < 5; ++i) Frame();
+  EXPECT_EQ(onDemand.FramesDrawn(), 0);
+  EXPECT_EQ(render->FramesDrawn(), 5);  // the fixture's window draws every frame
+
+  auto path = std::filesystem::temp_directory_path() / ("trapstage-ondemand-" + std::to_string(::getpid()) + ".png");
+  ASSERT_TRUE(onDemand.SaveScreenshot(path.string()));
+  EXPECT_EQ(onDemand.FramesDrawn(), 1);
+  EXPECT_EQ(offscreen->PixelRGBA(784, 288), kRed);
+  ASSERT_TRUE(onDemand.SaveScreenshot(path.string()));  // same frame: not drawn again
+  EXPECT_EQ(onDemand.FramesDrawn(), 1);
+
+  // A later screenshot shows the world as it is then.
+  box->transform()->SetPosition({-2, 1, 0});
+  Frame();
+  ASSERT_TRUE(onDemand.SaveScreenshot(path.string()));
+  EXPECT_EQ(onDemand.FramesDrawn(), 2);
+  EXPECT_EQ(offscreen->PixelRGBA(784, 288), kBlack);
+  EXPECT_EQ(offscreen->PixelRGBA(496, 288), kRed);
+  std::filesystem::remove(path);
 }
 
 TEST_F(RenderTest, MainCameraPrefersTheTaggedOneAndScreenReportsTheWindow) {

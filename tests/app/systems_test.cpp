@@ -1,0 +1,31 @@
+#include "app/systems.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+
+#include "engine/core/engine.h"
+#include "engine/core/log.h"
+
+namespace {
+
+// A headless run's frames are never seen: only the one a screenshot saves is drawn.
+TEST(Systems, HeadlessRunDrawsOnlyForTheScreenshot) {
+  engine::Log::SetStderr(false);
+  engine::Engine engine;
+  app::CommandLine cl;
+  cl.headless = true;
+  app::Systems systems(engine, cl);
+  EXPECT_FALSE(systems.Windowed());
+  for (int i = 0; i < 10; ++i) engine.Frame(0.02f);
+  EXPECT_EQ(systems.FramesDrawn(), 0);
+
+  auto path = std::filesystem::temp_directory_path() / ("trapstage-systems-" + std::to_string(::getpid()) + ".png");
+  ASSERT_TRUE(systems.SaveScreenshot(path.string()));
+  EXPECT_EQ(systems.FramesDrawn(), 1);
+  EXPECT_GT(std::filesystem::file_size(path), 0u);
+  std::filesystem::remove(path);
+}
+
+}  // namespace
