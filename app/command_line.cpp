@@ -1,5 +1,6 @@
 #include "app/command_line.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 
@@ -7,11 +8,19 @@ namespace app {
 
 namespace {
 
+// Bounds of the numeric options; the frame count of a run stays far inside a long.
+constexpr double kMinDt = 1e-4;
+constexpr double kMaxDt = 1;
+constexpr double kMaxSeconds = 1e6;
+constexpr long kMaxFrames = 1'000'000'000'000L;
+
 template <class T>
-T ParseNumber(const std::string& flag, const std::string& text) {
+T ParseNumber(const std::string& flag, const std::string& text, T low, T high, const std::string& range) {
   T value{};
   const char* end = text.data() + text.size();
   auto [ptr, ec] = std::from_chars(text.data(), end, value);
+  bool outOfRange = ec == std::errc::result_out_of_range || (ec == std::errc() && !(value >= low && value <= high));
+  if (ptr == end && outOfRange) throw UsageError(flag + " " + text + " is out of range (" + range + ")");
   if (ec != std::errc() || ptr != end) throw UsageError(flag + " expects a number, got '" + text + "'");
   return value;
 }
@@ -32,16 +41,14 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
     } else if (a == "--headless") {
       cl.headless = true;
     } else if (a == "--frames") {
-      cl.frames = ParseNumber<long>(a, value());
-      if (*cl.frames < 0) throw UsageError("--frames must be 0 or more");
+      cl.frames = ParseNumber<long>(a, value(), 0, kMaxFrames, "0 to 10^12 frames");
     } else if (a == "--seconds") {
-      cl.seconds = ParseNumber<double>(a, value());
-      if (!(*cl.seconds >= 0) || !std::isfinite(*cl.seconds)) throw UsageError("--seconds must be 0 or more");
+      cl.seconds = ParseNumber<double>(a, value(), 0, kMaxSeconds, "0 to 10^6 seconds");
     } else if (a == "--dt") {
-      cl.dt = ParseNumber<float>(a, value());
-      if (!(*cl.dt > 0) || *cl.dt > 10 || !std::isfinite(*cl.dt)) throw UsageError("--dt must be more than 0 and at most 10 seconds");
+      cl.dt = ParseNumber<double>(a, value(), kMinDt, kMaxDt, "0.0001 to 1 second");
     } else if (a == "--input") {
       cl.inputFile = value();
+      if (cl.inputFile.empty()) throw UsageError("--input needs a file name");
     } else if (a == "--data-dir") {
       cl.dataDir = value();
     } else if (a == "--assets") {
@@ -70,6 +77,17 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
   return cl;
 }
 
+std::optional<long> FrameBudget(const CommandLine& cl, std::optional<double> frameSeconds) {
+  std::optional<long> budget = cl.frames;
+  if (cl.seconds && frameSeconds) {
+    // The smallest number of frames that covers the time; a quotient a hair (far less than a
+    // frame) above a whole number is that number: 300 / 0.02 is 15000, not 15001.
+    long frames = static_cast<long>(std::ceil(*cl.seconds / *frameSeconds - 1e-4));
+    budget = budget ? std::min(*budget, frames) : frames;
+  }
+  return budget;
+}
+
 std::string UsageText() {
   return R"(Usage: trapstage [OPTIONS]
 
@@ -77,7 +95,7 @@ std::string UsageText() {
   --headless          no window and no audio device
   --frames N          quit after N frames
   --seconds S         quit after S seconds of game time
-  --dt S              fixed frame duration in seconds (replayable runs)
+  --dt S              fixed frame duration, 0.0001 to 1 second (replayable runs)
   --input FILE        scripted input: one "FRAME VERB ARG" per line
   --data-dir DIR      where saves live (default $XDG_DATA_HOME/trapstage)
   --assets DIR        an asset root searched before the built-in one (repeatable)

@@ -14,7 +14,7 @@ struct CommandLine {
   bool headless = false;             // --headless
   std::optional<long> frames;        // --frames N
   std::optional<double> seconds;     // --seconds S (game time)
-  std::optional<float> dt;           // --dt S: fixed frame duration
+  std::optional<double> dt;          // --dt S: fixed frame duration
   std::string inputFile;             // --input FILE
   std::string dataDir;               // --data-dir DIR
   std::vector<std::string> assetRoots;  // --assets DIR, searched before the built-in assets
@@ -35,6 +35,11 @@ class UsageError : public std::runtime_error {
 
 /// Parses argv (without argv[0]). Throws UsageError with a one-line message.
 CommandLine ParseCommandLine(const std::vector<std::string>& args);
+
+/// How many frames the run lasts: --frames, or the frames of `frameSeconds` each that cover
+/// --seconds (the fewer of the two), computed once so frame times cannot add up short. Without
+/// a fixed frame duration --seconds counts game time instead and is not part of the budget.
+std::optional<long> FrameBudget(const CommandLine& cl, std::optional<double> frameSeconds);
 
 /// The text of --help.
 std::string UsageText();

@@ -19,7 +19,7 @@ namespace app {
 
 namespace {
 
-constexpr float kHeadlessFrame = 1.0f / 60.0f;
+constexpr double kHeadlessFrame = 1.0 / 60.0;
 constexpr float kLongestLiveFrame = 0.1f;  // a stalled window must not make the world jump
 
 std::filesystem::path BuiltInAssets() {
@@ -119,16 +119,18 @@ int Run(const CommandLine& cl) {
     SceneTrail trail;
     trail.Note(engine.ActiveSceneName());
     bool paced = systems->Windowed() && !cl.dt;
+    double fixedFrame = cl.dt.value_or(kHeadlessFrame);
+    std::optional<long> budget = FrameBudget(cl, paced ? std::nullopt : std::optional<double>(fixedFrame));
     auto last = std::chrono::steady_clock::now();
     long frames = 0;
     while (!engine.QuitRequested()) {
-      if (cl.frames && frames >= *cl.frames) break;
-      if (cl.seconds && engine.GameTime() + 1e-6 >= *cl.seconds) break;  // float frame times add up short
-      float dt = cl.dt.value_or(kHeadlessFrame);
+      if (budget && frames >= *budget) break;
+      if (paced && cl.seconds && engine.GameTime() >= *cl.seconds) break;
+      float dt = static_cast<float>(fixedFrame);
       if (paced) {
         auto now = std::chrono::steady_clock::now();
         dt = std::min(std::chrono::duration<float>(now - last).count(), kLongestLiveFrame);
-        if (frames == 0) dt = kHeadlessFrame;
+        if (frames == 0) dt = static_cast<float>(fixedFrame);
         last = now;
       }
       engine.Frame(dt);

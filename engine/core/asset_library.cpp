@@ -1,12 +1,17 @@
 #include "engine/core/asset_library.h"
 
-#include <fstream>
 #include <nlohmann/json.hpp>
 
+#include "engine/core/bounded_read.h"
 #include "engine/core/field_codec.h"
 #include "engine/core/layer_mask.h"
 
 namespace engine {
+
+namespace {
+// Far above any scene or template the game ships; a bigger file is a mistake or an attack.
+constexpr std::size_t kMaxAssetFileBytes = 16 << 20;
+}  // namespace
 
 void AssetLibrary::SetRoots(std::vector<std::filesystem::path> r) { roots = std::move(r); }
 
@@ -27,12 +32,12 @@ std::optional<std::filesystem::path> AssetLibrary::Find(const std::string& relat
 nlohmann::json AssetLibrary::ReadJson(const std::string& relative) const {
   auto path = Find(relative);
   if (!path) throw SceneError(relative + ": file not found in the asset roots");
-  std::ifstream in(*path);
-  if (!in) throw SceneError(path->string() + ": cannot be read");
+  FileText file = ReadRegularFile(*path, kMaxAssetFileBytes);
+  if (!file.ok()) throw SceneError(path->string() + ": cannot be read: " + file.problem);
   try {
-    return nlohmann::json::parse(in);
-  } catch (const nlohmann::json::parse_error& e) {
-    throw SceneError(path->string() + ": malformed JSON: " + e.what());
+    return ParseJsonText(file.text);
+  } catch (const JsonTextError& e) {
+    throw SceneError(path->string() + ": malformed JSON at " + e.what());
   }
 }
 

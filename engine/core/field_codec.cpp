@@ -1,5 +1,6 @@
 #include "engine/core/field_codec.h"
 
+#include <cmath>
 #include <cstdio>
 
 namespace engine {
@@ -12,13 +13,16 @@ void LoadContext::Fail(const std::string& message) const {
 }
 
 void LoadContext::Defer(std::function<void(LoadContext&)> resolve) {
-  deferred.push_back([this, obj = objectPath, fld = field, sc = scopes, resolve = std::move(resolve)] {
-    std::string savedObj = objectPath, savedField = field;
+  // The reference is reported against the file it is written in, a template's own file included.
+  deferred.push_back([this, fl = file, obj = objectPath, fld = field, sc = scopes, resolve = std::move(resolve)] {
+    std::string savedFile = file, savedObj = objectPath, savedField = field;
     auto savedScopes = scopes;
+    file = fl;
     objectPath = obj;
     field = fld;
     scopes = sc;
     resolve(*this);
+    file = savedFile;
     objectPath = savedObj;
     field = savedField;
     scopes = savedScopes;
@@ -38,10 +42,18 @@ GameObject* LoadContext::Resolve(const std::string& path) {
   return o;
 }
 
+double SceneNumber(const nlohmann::json& j, LoadContext& ctx) {
+  double v = j.get<double>();
+  if (!(std::abs(v) <= kMaxSceneNumber))
+    ctx.Fail("out of range: " + j.dump() + " (numbers are at most " + nlohmann::json(kMaxSceneNumber).dump() +
+             " in size)");
+  return v;
+}
+
 namespace {
 float Number(const nlohmann::json& j, LoadContext& ctx) {
   if (!j.is_number()) ctx.Fail("expected a number in the list");
-  return j.get<float>();
+  return static_cast<float>(SceneNumber(j, ctx));
 }
 }  // namespace
 
@@ -70,7 +82,8 @@ void FieldCodec<Color>::Read(const nlohmann::json& j, Color& out, LoadContext& c
 }
 
 void FieldCodec<LayerMask>::Read(const nlohmann::json& j, LayerMask& out, LoadContext& ctx) {
-  if (j.is_number_unsigned() || j.is_number_integer()) {
+  if (j.is_number_integer()) {
+    if (!WholeNumberFits<uint32_t>(j)) ctx.Fail("out of range: a mask is 0 to 4294967295");
     out.value = j.get<uint32_t>();
     return;
   }

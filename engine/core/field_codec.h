@@ -1,10 +1,13 @@
 #pragma once
 // How designer-set field values are read from scene files and written for dumps.
 
+#include <cstdint>
 #include <functional>
+#include <limits>
 #include <nlohmann/json.hpp>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/core/layer_mask.h"
@@ -55,6 +58,21 @@ class LoadContext {
   GameObject* Resolve(const std::string& path);
 };
 
+/// Largest magnitude of a number with a fraction in a scene file: far beyond any stage, and small
+/// enough that sizes, positions and their products stay finite in the physics engine's floats.
+constexpr double kMaxSceneNumber = 1e5;
+
+/// True for a JSON whole number that T can hold (checked before any narrowing).
+template <class T>
+bool WholeNumberFits(const nlohmann::json& j) {
+  if (j.is_number_unsigned()) return std::in_range<T>(j.get<std::uint64_t>());
+  if (j.is_number_integer()) return std::in_range<T>(j.get<std::int64_t>());
+  return false;
+}
+
+/// A number of a scene file within ±kMaxSceneNumber; fails naming the limit otherwise.
+double SceneNumber(const nlohmann::json& j, LoadContext& ctx);
+
 template <class T, class Enable = void>
 struct FieldCodec;
 
@@ -64,8 +82,13 @@ struct FieldCodec<T, std::enable_if_t<std::is_arithmetic_v<T> && !std::is_same_v
     if (!j.is_number()) ctx.Fail("expected a number");
     if constexpr (std::is_integral_v<T>) {
       if (!j.is_number_integer()) ctx.Fail("expected a whole number");
+      if (!WholeNumberFits<T>(j))
+        ctx.Fail("out of range: expected " + std::to_string(std::numeric_limits<T>::min()) + " to " +
+                 std::to_string(std::numeric_limits<T>::max()));
+      out = j.get<T>();
+    } else {
+      out = static_cast<T>(SceneNumber(j, ctx));
     }
-    out = j.get<T>();
   }
   static nlohmann::json Write(T v) { return v; }
 };

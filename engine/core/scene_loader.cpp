@@ -19,6 +19,10 @@ const char* const kObjectKeys[] = {"name", "tag", "layer", "active", "position",
                                    "scale", "components", "children", "template", "file"};
 
 constexpr int kMaxTemplateDepth = 16;
+// Far beyond any stage; deeper trees would only exhaust the stack of every walk over them.
+constexpr int kMaxHierarchyDepth = 64;
+// Templates of copies of templates multiply: bound what one scene or spawn may become.
+constexpr int kMaxExpandedObjects = 20000;
 
 /// Expands templates and checks an object tree; every error names file and object.
 class Expander {
@@ -28,10 +32,10 @@ class Expander {
   json ExpandObject(const json& in, const std::string& file, const std::string& parentPath, int depth) {
     LoadContext ctx;
     ctx.file = file;
-    if (!in.is_object()) {
-      ctx.objectPath = parentPath;
-      ctx.Fail("an object entry must be a JSON object");
-    }
+    ctx.objectPath = parentPath;
+    if (!in.is_object()) ctx.Fail("an object entry must be a JSON object");
+    if (++expandedObjects > kMaxExpandedObjects)
+      ctx.Fail("the scene expands to more than " + std::to_string(kMaxExpandedObjects) + " objects");
     std::string name = in.contains("name") && in["name"].is_string() ? in["name"].get<std::string>() : "";
     ctx.objectPath = parentPath.empty() ? name : parentPath + "/" + name;
     for (auto& [key, value] : in.items()) {
@@ -53,17 +57,24 @@ class Expander {
     }
     for (const char* key : {"name", "tag", "layer", "active", "position", "rotation", "scale"})
       if (in.contains(key)) out[key] = in[key];
-    out["file"] = file;
+    // A copy of a template keeps the template's file for what the template says; what this entry
+    // overrides is reported against this file.
+    bool fromTemplate = in.contains("template");
+    out[fromTemplate ? "instanceFile" : "file"] = file;
     CheckBasics(out, ctx);
     std::string path = parentPath.empty() ? out["name"].get<std::string>()
                                           : parentPath + "/" + out["name"].get<std::string>();
     ctx.objectPath = path;
-    if (in.contains("components")) MergeComponents(out["components"], in["components"], ctx);
+    if (in.contains("components"))
+      MergeComponents(out["components"], in["components"], ctx, fromTemplate ? &out["overrides"] : nullptr);
     json children = json::array();
     for (auto& child : out["children"]) children.push_back(child);  // from the template, already expanded
     if (in.contains("children")) {
       if (!in["children"].is_array()) ctx.Fail("'children' must be a list");
+      if (++hierarchyDepth > kMaxHierarchyDepth)
+        ctx.Fail("objects nest deeper than " + std::to_string(kMaxHierarchyDepth) + " levels");
       for (auto& child : in["children"]) children.push_back(ExpandObject(child, file, path, depth));
+      --hierarchyDepth;
     }
     out["children"] = children;
     return out;
@@ -83,9 +94,14 @@ class Expander {
 
   json ExpandGroup(const std::string& name, int depth, const std::string& from) {
     std::string rel = AssetLibrary::TemplatePath(name);
-    json t = assets.ReadJson(rel);
     LoadContext ctx;
     ctx.file = from;
+    json t;
+    try {
+      t = assets.ReadJson(rel);
+    } catch (const SceneError& e) {
+      ctx.Fail("include '" + name + "': " + e.what());
+    }
     if (!t.contains("objects") || !t["objects"].is_array())
       ctx.Fail("include '" + name + "' must be a template with an \"objects\" list");
     if (depth > kMaxTemplateDepth) ctx.Fail("includes nest too deep");
@@ -106,7 +122,7 @@ class Expander {
     if (layer.is_string()) {
       if (LayerMask::NameToLayer(layer.get<std::string>()) < 0)
         ctx.Fail("layer '" + layer.get<std::string>() + "' is not defined in project.json");
-    } else if (!layer.is_number_integer() || layer.get<int>() < 0 || layer.get<int>() > 31) {
+    } else if (!WholeNumberFits<int>(layer) || layer.get<int>() < 0 || layer.get<int>() > 31) {
       ctx.Fail("'layer' must be a layer name or 0..31");
     }
     if (!o["active"].is_boolean()) ctx.Fail("'active' must be true or false");
@@ -118,7 +134,8 @@ class Expander {
     ctx.field.clear();
   }
 
-  void MergeComponents(json& into, const json& given, LoadContext& ctx) {
+  // `overrides`, when given, records each field set here as overrides[type][field].
+  void MergeComponents(json& into, const json& given, LoadContext& ctx, json* overrides) {
     if (!given.is_array()) ctx.Fail("'components' must be a list");
     for (auto& c : given) {
       if (!c.is_object() || !c.contains("type") || !c["type"].is_string())
@@ -130,6 +147,7 @@ class Expander {
         ctx.Fail("unknown component type '" + type + "'");
       }
       for (auto& [key, value] : c.items()) {
+        if (overrides) (*overrides)[type][key] = true;
         if (key == "type" || key == "enabled") continue;
         if (!t->FindField(key)) {
           ctx.field = key;
@@ -145,7 +163,17 @@ class Expander {
   }
 
   const AssetLibrary& assets;
+  int expandedObjects = 0;
+  int hierarchyDepth = 0;  // of the object being expanded, counted across templates
 };
+
+// The file that sets a component field of the expanded object `desc`.
+std::string FileOf(const json& desc, const std::string& type, const std::string& field) {
+  auto overrides = desc.find("overrides");
+  if (overrides != desc.end() && overrides->contains(type) && (*overrides)[type].contains(field))
+    return desc["instanceFile"].get<std::string>();
+  return desc["file"].get<std::string>();
+}
 
 /// Creates objects from expanded descriptions; remembers paths for references.
 class Builder {
@@ -163,7 +191,7 @@ class Builder {
     o->SetLayer(layer.is_string() ? LayerMask::NameToLayer(layer.get<std::string>()) : layer.get<int>());
     if (parent) o->transform()->SetParent(parent->transform(), false);
     Vector3 p, r, s;
-    ctx.file = desc["file"].get<std::string>();
+    ctx.file = desc.value("instanceFile", desc["file"].get<std::string>());
     ctx.objectPath = path;
     FieldCodec<Vector3>::Read(desc["position"], p, ctx);
     FieldCodec<Vector3>::Read(desc["rotation"], r, ctx);
@@ -178,7 +206,7 @@ class Builder {
       const ComponentType* type = ComponentRegistry::Find(c["type"].get<std::string>());
       Component* comp = o->AddComponent(type->name);
       for (auto& [key, value] : c.items()) {
-        ctx.file = desc["file"].get<std::string>();
+        ctx.file = FileOf(desc, type->name, key);
         ctx.objectPath = path;
         ctx.field = key;
         if (key == "type") continue;

@@ -5,10 +5,10 @@
 
 #include <cmath>
 #include <cstdlib>
-#include <fstream>
 #include <limits>
 #include <sstream>
 
+#include "engine/core/bounded_read.h"
 #include "engine/core/log.h"
 
 namespace engine {
@@ -16,6 +16,7 @@ namespace engine {
 namespace {
 
 constexpr std::string_view SecretListKey = "secret_keys";
+constexpr std::size_t kMaxSettingsFileBytes = 1 << 20;
 
 std::string HomeDir() {
   const char* home = std::getenv("HOME");
@@ -35,6 +36,16 @@ std::string Text(const nlohmann::json& value) {
   return value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 
+// What keeps a parsed file from being a settings file; empty when nothing does.
+std::string ShapeProblem(const nlohmann::json& doc) {
+  if (!doc.is_object()) return "is not a JSON object";
+  auto list = doc.find(SecretListKey);
+  if (list == doc.end()) return {};
+  bool names = list->is_array();
+  for (const auto& name : *list) names = names && name.is_string();
+  return names ? "" : "has a \"secret_keys\" entry that is not a list of key names";
+}
+
 }  // namespace
 
 Settings& Settings::Current() {
@@ -50,22 +61,23 @@ std::filesystem::path Settings::UserFile() {
 }
 
 bool Settings::LoadFile(const std::filesystem::path& file, bool required) {
-  std::ifstream in(file);
-  if (!in) {
+  FileText text = ReadRegularFile(file, kMaxSettingsFileBytes);
+  if (text.missing) {
     if (required) Log::Warning("Settings file \"" + file.string() + "\" not found");
     return false;
   }
-  nlohmann::json doc = nlohmann::json::parse(in, nullptr, false);
+  nlohmann::json doc;
   std::string problem;
-  if (doc.is_discarded()) {
-    problem = "is not valid JSON";
-  } else if (!doc.is_object()) {
-    problem = "is not a JSON object";
-  } else if (auto list = doc.find(SecretListKey); list != doc.end()) {
-    bool names = list->is_array();
-    for (const auto& name : *list) names = names && name.is_string();
-    if (!names) problem = "has a \"secret_keys\" entry that is not a list of key names";
+  if (!text.ok()) {
+    problem = "cannot be read: " + text.problem;
+  } else {
+    try {
+      doc = ParseJsonText(text.text);
+    } catch (const JsonTextError& e) {
+      problem = "is not valid JSON (" + std::string(e.what()) + ")";
+    }
   }
+  if (problem.empty()) problem = ShapeProblem(doc);
   if (!problem.empty()) {
     Log::Error("Settings file \"" + file.string() + "\" " + problem + "; ignored");
     return false;
@@ -90,8 +102,12 @@ bool Settings::ApplyOverride(std::string_view keyEqualsValue) {
     return false;
   }
   std::string_view text = keyEqualsValue.substr(eq + 1);
-  nlohmann::json value = nlohmann::json::parse(text, nullptr, false);
-  if (value.is_discarded()) value = std::string(text);
+  nlohmann::json value;
+  try {
+    value = ParseJsonText(text);
+  } catch (const JsonTextError&) {
+    value = std::string(text);
+  }
   Set(keyEqualsValue.substr(0, eq), std::move(value));
   return true;
 }

@@ -127,7 +127,7 @@ class ScriptedInput : public InputBackend {
   };
 
   /// Reads and parses a script file. Throws std::runtime_error "FILE:LINE: message" for a bad
-  /// line and "FILE: cannot open" when it cannot be read.
+  /// line and "FILE: cannot open: REASON" when it is missing, no regular file or over 16 MiB.
   static std::unique_ptr<ScriptedInput> FromFile(const std::string& path);
   /// Parses script text; `sourceName` stands for FILE in error messages.
   static std::unique_ptr<ScriptedInput> FromText(std::string_view text, const std::string& sourceName);

@@ -1,9 +1,8 @@
 #include <algorithm>
 #include <charconv>
-#include <fstream>
-#include <sstream>
 #include <stdexcept>
 
+#include "engine/core/bounded_read.h"
 #include "engine/core/engine.h"
 #include "engine/input/input.h"
 
@@ -13,6 +12,11 @@ namespace {
 
 using Step = ScriptedInput::Step;
 using Verb = ScriptedInput::Step::Verb;
+
+// Far beyond any run (30 years of frames), and far from the end of a long.
+constexpr long kMaxFrame = 1'000'000'000'000L;
+// A script of a million events fits; /dev/zero or a stray video file does not.
+constexpr std::size_t kMaxScriptBytes = 16 << 20;
 
 std::string_view Trim(std::string_view s) {
   const char* blanks = " \t\r";
@@ -77,8 +81,10 @@ class LineParser {
     std::string_view frameText = NextWord(rest);
     long frame = 0;
     auto [end, err] = std::from_chars(frameText.data(), frameText.data() + frameText.size(), frame);
-    if (err != std::errc() || end != frameText.data() + frameText.size() || frame < 1)
-      Fail("bad frame number '" + std::string(frameText) + "'");
+    bool whole = end == frameText.data() + frameText.size();
+    if (whole && (err == std::errc::result_out_of_range || (err == std::errc() && frame > kMaxFrame)))
+      Fail("frame number " + std::string(frameText) + " is out of range (1 to 10^12)");
+    if (err != std::errc() || !whole || frame < 1) Fail("bad frame number '" + std::string(frameText) + "'");
 
     std::string_view verbText = NextWord(rest);
     if (verbText.empty()) Fail("missing verb");
@@ -134,11 +140,9 @@ PointerEvent ScriptedPointer(PointerEvent::Kind kind, const std::string& target)
 ScriptedInput::ScriptedInput(std::vector<Step> steps_) : steps(std::move(steps_)) {}
 
 std::unique_ptr<ScriptedInput> ScriptedInput::FromFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) throw std::runtime_error(path + ": cannot open");
-  std::ostringstream text;
-  text << in.rdbuf();
-  return FromText(text.str(), path);
+  FileText file = ReadRegularFile(path, kMaxScriptBytes);
+  if (!file.ok()) throw std::runtime_error(path + ": cannot open: " + file.problem);
+  return FromText(file.text, path);
 }
 
 std::unique_ptr<ScriptedInput> ScriptedInput::FromText(std::string_view text, const std::string& sourceName) {

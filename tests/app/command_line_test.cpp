@@ -17,7 +17,7 @@ TEST(CommandLine, ReadsEveryOption) {
   EXPECT_TRUE(cl.headless);
   EXPECT_EQ(cl.frames, 120);
   EXPECT_DOUBLE_EQ(*cl.seconds, 2.5);
-  EXPECT_FLOAT_EQ(*cl.dt, 0.02f);
+  EXPECT_DOUBLE_EQ(*cl.dt, 0.02);
   EXPECT_EQ(cl.inputFile, "walk.input");
   EXPECT_EQ(cl.dataDir, "/tmp/d");
   EXPECT_EQ(cl.assetRoots, (std::vector<std::string>{"a1", "a2"}));
@@ -58,10 +58,41 @@ INSTANTIATE_TEST_SUITE_P(
     Table, CommandLineErrors,
     testing::Values(BadCase{{"--bogus"}, "unknown option '--bogus'"}, BadCase{{"--frames"}, "--frames needs a value"},
                     BadCase{{"--frames", "ten"}, "--frames expects a number"},
-                    BadCase{{"--frames", "-1"}, "--frames must be 0 or more"},
-                    BadCase{{"--dt", "0"}, "--dt must be more than 0"}, BadCase{{"--dt", "nan"}, "--dt"},
-                    BadCase{{"--seconds", "-2"}, "--seconds must be 0 or more"},
+                    BadCase{{"--frames", "-1"}, "--frames -1 is out of range"},
+                    BadCase{{"--frames", "99999999999999999999"}, "--frames 99999999999999999999 is out of range"},
+                    BadCase{{"--dt", "0"}, "--dt 0 is out of range (0.0001 to 1 second)"},
+                    BadCase{{"--dt", "1e-45"}, "--dt 1e-45 is out of range"},
+                    BadCase{{"--dt", "1e39"}, "--dt 1e39 is out of range"},
+                    BadCase{{"--dt", "1.5"}, "--dt 1.5 is out of range"}, BadCase{{"--dt", "nan"}, "--dt nan is out of range"},
+                    BadCase{{"--seconds", "-2"}, "--seconds -2 is out of range"},
+                    BadCase{{"--seconds", "1e309"}, "--seconds 1e309 is out of range"},
+                    BadCase{{"--seconds", "inf"}, "--seconds inf is out of range"},
+                    BadCase{{"--seconds", "2s"}, "--seconds expects a number"},
+                    BadCase{{"--input", ""}, "--input needs a file name"},
                     BadCase{{"--set", "novalue"}, "--set expects KEY=VALUE"},
                     BadCase{{"--set", "=x"}, "--set expects KEY=VALUE"}, BadCase{{"--scene", ""}, "--scene needs"}));
+
+TEST(CommandLine, FrameBudgetIsCountedOnceWithoutDrift) {
+  struct Case {
+    std::vector<std::string> args;
+    std::optional<double> frameSeconds;
+    std::optional<long> frames;
+  };
+  const Case cases[] = {
+      {{"--seconds", "300", "--dt", "0.02"}, 0.02, 15000},
+      {{"--seconds", "1", "--dt", "0.3"}, 0.3, 4},  // the last frame ends past the time
+      {{"--seconds", "1"}, 1.0 / 60.0, 60},
+      {{"--seconds", "0"}, 0.02, 0},
+      {{"--seconds", "10", "--frames", "7"}, 0.02, 7},
+      {{"--frames", "7", "--seconds", "0.05"}, 0.02, 3},
+      {{"--frames", "7"}, std::nullopt, 7},
+      {{"--seconds", "10"}, std::nullopt, std::nullopt},  // paced by the clock: game time decides
+      {{"--seconds", "1000000", "--dt", "0.0001"}, 0.0001, 10'000'000'000L},
+  };
+  for (const Case& c : cases) {
+    CommandLine cl = ParseCommandLine(c.args);
+    EXPECT_EQ(app::FrameBudget(cl, c.frameSeconds), c.frames) << testing::PrintToString(c.args);
+  }
+}
 
 }  // namespace

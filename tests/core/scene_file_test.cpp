@@ -2,11 +2,14 @@
 
 #include "engine/core/engine.h"
 #include "tests/core/core_fixture.h"
+#include "tests/platform/temp_dir.h"
 
 namespace engine::test {
 namespace {
 
 using Lines = std::vector<std::string>;
+using testing_support::TempDir;
+using testing_support::WriteFile;
 
 class SceneFileTest : public CoreTest {};
 
@@ -103,15 +106,64 @@ TEST_F(SceneFileTest, InstantiatingAMissingTemplateThrowsAndCreatesNothing) {
   EXPECT_EQ(engine->Objects().size(), before);
 }
 
+// Files written at run time into an extra asset root: name -> text.
+using Files = std::vector<std::pair<std::string, std::string>>;
+
 struct BadScene {
   const char* scene;
   std::vector<std::string> fragments;  // file, object, field and what is wrong
+  Files (*generate)() = nullptr;       // files too big or too many to keep in the repository
 };
 
-class BadSceneTest : public CoreTest, public ::testing::WithParamInterface<BadScene> {};
+Files DeepJson() {
+  std::string deep = std::string(100000, '[') + std::string(100000, ']');
+  return {{"scenes/deep_json.json",
+           R"({"objects": [{"name": "A", "components": [{"type": "FieldHolder", "text": )" + deep + "}]}]}"}};
+}
+
+// Fifteen templates, each five levels deep, each ending in the next: within the template
+// depth, but 75 objects deep in all.
+Files DeepHierarchy() {
+  Files files{{"scenes/deep_hierarchy.json", R"({"objects": [{"name": "Top", "template": "chain1"}]})"}};
+  for (int t = 1; t <= 15; ++t) {
+    std::string last = t < 15 ? "{\"name\": \"L\", \"template\": \"chain" + std::to_string(t + 1) + "\"}"
+                                : std::string("{\"name\": \"L\"}");
+    std::string body = last;
+    for (int level = 0; level < 5; ++level) body = R"({"name": "N", "children": [)" + body + "]}";
+    files.push_back({"templates/chain" + std::to_string(t) + ".json", body});
+  }
+  return files;
+}
+
+// Ten templates, each holding ten copies of the next: ten billion objects.
+Files Explosion() {
+  Files files{{"scenes/explosion.json", R"({"objects": [{"name": "Top", "template": "copies1"}]})"}};
+  for (int t = 1; t <= 10; ++t) {
+    std::string children;
+    for (int i = 0; i < 10 && t < 10; ++i)
+      children += std::string(i ? ", " : "") + "{\"name\": \"C\", \"template\": \"copies" + std::to_string(t + 1) + "\"}";
+    files.push_back({"templates/copies" + std::to_string(t) + ".json", R"({"name": "G", "children": [)" + children + "]}"});
+  }
+  return files;
+}
+
+class BadSceneTest : public CoreTest, public ::testing::WithParamInterface<BadScene> {
+ protected:
+  TempDir generated;
+};
 
 TEST_P(BadSceneTest, FailsNamingFileObjectAndFieldAndKeepsTheCurrentScene) {
   const BadScene& c = GetParam();
+  if (c.generate) {
+    for (auto& [name, text] : c.generate()) {
+      std::filesystem::create_directories((generated.path / name).parent_path());
+      WriteFile(generated.path / name, text);
+    }
+    EngineOptions options = Options();
+    options.assetRoots.insert(options.assetRoots.begin(), generated.path.string());
+    engine.reset();
+    engine = std::make_unique<Engine>(options);
+  }
   ASSERT_TRUE(engine->LoadSceneNow("beta"));
   std::vector<GameObject*> before = engine->Objects();
   log.Clear();
@@ -142,7 +194,21 @@ INSTANTIATE_TEST_SUITE_P(
         BadScene{"bad_layer", {"scenes/bad_layer.json", "object 'A'", "layer 'Water'"}},
         BadScene{"bad_mask", {"scenes/bad_mask.json", "object 'A'", "field 'mask'", "layer 'Water'"}},
         BadScene{"bad_recursion", {"templates/loop.json", "object 'Loop'", "nest too deep"}},
-        BadScene{"bad_template", {"scenes/bad_template.json", "object 'A'", "missing_one"}}),
+        BadScene{"bad_template", {"scenes/bad_template.json", "object 'A'", "missing_one"}},
+        BadScene{"bad_size", {"scenes/bad_size.json", "object 'A'", "field 'speed'", "out of range: 1e+20"}},
+        BadScene{"bad_far", {"scenes/bad_far.json", "object 'A'", "field 'position'", "out of range"}},
+        BadScene{"bad_scale", {"scenes/bad_scale.json", "object 'B'", "field 'scale'", "out of range"}},
+        BadScene{"bad_wide_layer", {"scenes/bad_wide_layer.json", "object 'A'", "'layer' must be a layer name or 0..31"}},
+        BadScene{"bad_wide_count", {"scenes/bad_wide_count.json", "object 'A'", "field 'count'", "out of range"}},
+        BadScene{"bad_wide_mask", {"scenes/bad_wide_mask.json", "object 'A'", "field 'mask'", "out of range"}},
+        BadScene{"bad_overflow", {"scenes/bad_overflow.json", "line 3", "number out of range: 1e309"}},
+        BadScene{"bad_template_ref",
+                 {"templates/broken_ref.json", "object 'Here/Inner'", "field 'target'", "Box/Nobody"}},
+        BadScene{"bad_override_ref", {"scenes/bad_override_ref.json", "object 'C'", "field 'target'", "C/Nope"}},
+        BadScene{"bad_include", {"scenes/bad_include.json", "include 'missing_group'", "not found"}},
+        BadScene{"deep_json", {"scenes/deep_json.json", "nested deeper than 64 levels"}, DeepJson},
+        BadScene{"deep_hierarchy", {"templates/chain", "objects nest deeper than 64 levels"}, DeepHierarchy},
+        BadScene{"explosion", {"templates/copies", "expands to more than 20000 objects"}, Explosion}),
     [](const auto& info) { return std::string(info.param.scene); });
 
 }  // namespace

@@ -52,7 +52,13 @@ INSTANTIATE_TEST_SUITE_P(
                              "trapstage: the scene 'Broken' failed to load"},
                       BadRun{"BadScript", "--input DIR/bad.input", "bad.input:1: unknown verb 'jump'"},
                       BadRun{"MissingScript", "--input DIR/none.input", "none.input: cannot open"},
-                      BadRun{"BadSetting", "--set =x", "trapstage: --set expects KEY=VALUE"}),
+                      BadRun{"BadSetting", "--set =x", "trapstage: --set expects KEY=VALUE"},
+                      BadRun{"ScriptIsADirectory", "--input DIR", "cannot open: is a directory"},
+                      BadRun{"ScriptIsADevice", "--input /dev/zero", "/dev/zero: cannot open: not a regular file"},
+                      BadRun{"ScriptWithoutName", "--input ''", "trapstage: --input needs a file name"},
+                      BadRun{"TinyFrame", "--dt 1e-45 --seconds 1", "trapstage: --dt 1e-45 is out of range"},
+                      BadRun{"EndlessSeconds", "--seconds 1e309", "trapstage: --seconds 1e309 is out of range"},
+                      BadRun{"EndlessFrames", "--frames 99999999999999999999", "--frames 99999999999999999999 is out of range"}),
     [](const ::testing::TestParamInfo<BadRun>& info) { return info.param.name; });
 
 }  // namespace

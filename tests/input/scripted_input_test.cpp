@@ -90,6 +90,9 @@ TEST(ScriptedInputParse, BadLinesNameFileAndLine) {
       {"1 click   ", "run.txt:1: missing object name"},
       {"1 pause now", "run.txt:1: unexpected 'now' after pause"},
       {"1 DOWN D", "run.txt:1: unknown verb 'DOWN'"},
+      {"9223372036854775807 tap D", "run.txt:1: frame number 9223372036854775807 is out of range (1 to 10^12)"},
+      {"1000000000001 down D", "run.txt:1: frame number 1000000000001 is out of range (1 to 10^12)"},
+      {"99999999999999999999 down D", "run.txt:1: frame number 99999999999999999999 is out of range (1 to 10^12)"},
   };
   for (const Case& c : cases) EXPECT_EQ(ParseError(c.text), c.error) << c.text;
 }
@@ -108,6 +111,36 @@ TEST(ScriptedInputParse, FileErrorsUseThePath) {
   }
   std::filesystem::remove(path);
   EXPECT_THROW(ScriptedInput::FromFile(path.string()), std::runtime_error);
+}
+
+TEST(ScriptedInputParse, OnlyRegularFilesOfBoundedSizeAreRead) {
+  struct Case {
+    const char* path;
+    std::string error;
+  };
+  const Case cases[] = {
+      {"/dev/zero", "/dev/zero: cannot open: not a regular file"},
+      {"/tmp", "/tmp: cannot open: is a directory"},
+      {"/nonexistent/run.input", "/nonexistent/run.input: cannot open: No such file or directory"},
+  };
+  for (const Case& c : cases) {
+    try {
+      ScriptedInput::FromFile(c.path);
+      ADD_FAILURE() << c.path << ": no error";
+    } catch (const std::runtime_error& e) {
+      EXPECT_EQ(std::string(e.what()), c.error);
+    }
+  }
+  auto big = std::filesystem::temp_directory_path() / ("trapstage-big-" + std::to_string(::getpid()) + ".input");
+  { std::ofstream create(big); }
+  std::filesystem::resize_file(big, (16u << 20) + 1);
+  try {
+    ScriptedInput::FromFile(big.string());
+    ADD_FAILURE() << "no error for a big file";
+  } catch (const std::runtime_error& e) {
+    EXPECT_EQ(std::string(e.what()), big.string() + ": cannot open: larger than 16777216 bytes");
+  }
+  std::filesystem::remove(big);
 }
 
 // Records pause hooks and what the keyboard axis said in each Update.

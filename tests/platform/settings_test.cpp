@@ -1,6 +1,7 @@
 #include "engine/core/settings.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstdlib>
 #include <optional>
@@ -63,6 +64,9 @@ TEST_F(SettingsTest, OverrideValuesAreJsonWhenTheyParse) {
       {"k=007", "007"},
       {"k=[1,2]", nlohmann::json::array({1, 2})},
       {"k=سلام", "سلام"},
+      // Too deep to be a setting: kept as the text it is.
+      {"k=[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[1]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]",
+       "[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[1]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]"},
   };
   for (const Case& c : cases) {
     Settings s;
@@ -104,23 +108,37 @@ TEST_F(SettingsTest, GettersReadOnlyTheirOwnTypes) {
 }
 
 TEST_F(SettingsTest, BadFilesAreReportedAndSkipped) {
+  enum class Kind { File, Directory, Fifo };
   struct Case {
     const char* name;
-    const char* text;
+    std::string text;
+    const char* says;
+    Kind kind = Kind::File;
   };
   const Case cases[] = {
-      {"broken.json", R"({"a": 2,)"},
-      {"array.json", R"([1, 2])"},
-      {"secrets.json", R"({"a": 2, "secret_keys": "a"})"},
+      {"broken.json", R"({"a": 2,)", "line 1, column 9"},
+      {"array.json", R"([1, 2])", "not a JSON object"},
+      {"secrets.json", R"({"a": 2, "secret_keys": "a"})", "secret_keys"},
+      {"deep.json", "{\"a\": " + std::string(100000, '[') + std::string(100000, ']') + "}",
+       "line 1, column 70: nested deeper than 64 levels"},
+      {"overflow.json", "{\"a\": 2,\n \"b\": 1e309}", "line 2, column 11: number out of range: 1e309"},
+      {"dir.json", "", "is a directory", Kind::Directory},
+      // A FIFO would block the start until some writer came.
+      {"fifo.json", "", "not a regular file", Kind::Fifo},
   };
   WriteFile(dir / "good.json", R"({"a": 1})");
   ASSERT_TRUE(settings.LoadFile(dir / "good.json", true));
   for (const Case& c : cases) {
-    WriteFile(dir / c.name, c.text);
+    if (c.kind == Kind::File) WriteFile(dir / c.name, c.text);
+    if (c.kind == Kind::Directory) std::filesystem::create_directory(dir / c.name);
+    if (c.kind == Kind::Fifo) {
+      ASSERT_EQ(mkfifo((dir / c.name).c_str(), 0600), 0);
+    }
     LogCapture log;
     EXPECT_FALSE(settings.LoadFile(dir / c.name, false)) << c.name;
     ASSERT_EQ(log.CountLevel(LogLevel::Error), 1) << c.name;
     EXPECT_TRUE(log.Contains((dir / c.name).string())) << c.name;
+    EXPECT_TRUE(log.Contains(c.says)) << c.name << ": " << log.Lines().at(0);
     EXPECT_EQ(settings.GetInt("a"), 1) << c.name;
   }
   // Later layers still load after a bad one.
