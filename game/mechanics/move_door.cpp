@@ -1,0 +1,34 @@
+#include "game/mechanics/move_door.h"
+
+#include "engine/core/log.h"
+#include "game/mechanics/lookups.h"
+#include "game/mechanics/stage_move.h"
+
+namespace game {
+
+namespace {
+constexpr StageMove kMoves[] = {
+    {"s5", "door", TransformChannel::LocalPositionX, 37.69f, 0.2f},
+    {"s6", "door", TransformChannel::LocalPositionX, 167.4f, 0.2f},
+};
+}  // namespace
+
+void MoveDoor::Describe(engine::TypeBuilder<MoveDoor>& b) { b.Method("StartShrinking", &MoveDoor::StartShrinking); }
+
+void MoveDoor::OnTriggerEnter2D(engine::Collider2D* other) {
+  if (IsTagged(other)) StartShrinking();
+}
+
+void MoveDoor::StartShrinking() { StartCoroutine(Run()); }
+
+engine::Routine MoveDoor::Run() {
+  engine::Transform* door = FindRequired("door").transform();
+  engine::Log::Info(tag());
+  const StageMove* move = FindStageMove(kMoves, tag());
+  if (!move) co_return;
+  engine::Routine moving = RunStageMove(*door, *move);
+  co_await moving;
+  engine::Log::Info(kDoorMovedLine);
+}
+
+}  // namespace game
