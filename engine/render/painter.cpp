@@ -1,5 +1,7 @@
 #include <SDL.h>
 
+#include <cmath>
+
 #include "engine/render/render.h"
 
 namespace engine {
@@ -18,52 +20,11 @@ SDL_Vertex ToSdl(Vector2 p, Color c) {
 
 }  // namespace
 
-// Vertices of the quads being gathered; the buffer keeps its capacity from frame to frame.
-struct Painter::QuadBatch {
-  SDL_Texture* texture = nullptr;
-  SDL_Color color{255, 255, 255, 255};
-  std::vector<SDL_Vertex> vertices;
-};
-
-Painter::Painter(SDL_Renderer* renderer) : sdl(renderer), quads(std::make_unique<QuadBatch>()) {
-  SDL_SetRenderDrawBlendMode(sdl, SDL_BLENDMODE_BLEND);
-}
+Painter::Painter(SDL_Renderer* renderer) : sdl(renderer) { SDL_SetRenderDrawBlendMode(sdl, SDL_BLENDMODE_BLEND); }
 
 Painter::~Painter() {
   for (auto& [key, slot] : cache) SDL_DestroyTexture(slot.entry.texture);
   for (SDL_Texture* t : imageTextures) SDL_DestroyTexture(t);
-}
-
-SDL_Texture* Painter::Texture(const SpriteImage& image) {
-  auto slot = static_cast<size_t>(image.id());
-  if (slot >= imageTextures.size()) imageTextures.resize(slot + 1, nullptr);
-  SDL_Texture*& texture = imageTextures[slot];
-  if (!texture) {
-    texture = SDL_CreateTextureFromSurface(sdl, image.surface());
-    if (texture) {
-      SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
-      SDL_SetTextureScaleMode(texture, SDL_ScaleModeLinear);
-    }
-  }
-  return texture;
-}
-
-void Painter::BeginQuads(SDL_Texture* texture, Color tint) {
-  quads->texture = texture;
-  quads->color = {Channel(tint.r), Channel(tint.g), Channel(tint.b), Channel(tint.a)};
-  quads->vertices.clear();
-}
-
-void Painter::AddQuad(const Vector2 (&corners)[4], float u0, float v0, float u1, float v1) {
-  const SDL_FPoint uv[4] = {{u0, v1}, {u1, v1}, {u1, v0}, {u0, v0}};
-  for (int k : {0, 1, 2, 0, 2, 3}) quads->vertices.push_back({{corners[k].x, corners[k].y}, quads->color, uv[k]});
-}
-
-void Painter::EndQuads() {
-  if (quads->texture && !quads->vertices.empty())
-    SDL_RenderGeometry(sdl, quads->texture, quads->vertices.data(), static_cast<int>(quads->vertices.size()), nullptr, 0);
-  quads->vertices.clear();
-  quads->texture = nullptr;
 }
 
 void Painter::FillTriangles(std::span<const Vertex> vertices) {
@@ -109,6 +70,35 @@ void Painter::DrawTexture(SDL_Texture* texture, float x, float y, float width, f
   SDL_SetTextureAlphaMod(texture, Channel(tint.a));
   SDL_FRect r{x, y, width, height};
   SDL_RenderCopyF(sdl, texture, nullptr, &r);
+}
+
+SDL_Texture* Painter::Texture(const SpriteImage& image) {
+  auto slot = static_cast<size_t>(image.id());
+  if (slot >= imageTextures.size()) imageTextures.resize(slot + 1, nullptr);
+  SDL_Texture*& texture = imageTextures[slot];
+  if (!texture) {
+    texture = SDL_CreateTextureFromSurface(sdl, image.surface());
+    if (texture) {
+      SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
+      SDL_SetTextureScaleMode(texture, SDL_ScaleModeLinear);
+    }
+  }
+  return texture;
+}
+
+void Painter::DrawImage(SDL_Texture* texture, const SDL_Rect& source, const Vector2 (&corners)[4], Color tint) {
+  Vector2 across = corners[1] - corners[0], up = corners[3] - corners[0];
+  // Window y grows downwards, so an unmirrored image turns clockwise from `across` to `up`.
+  bool mirrored = across.x * up.y - across.y * up.x > 0;
+  if (mirrored) across = across * -1.0f;
+  float width = across.Magnitude(), height = up.Magnitude();
+  if (width <= 0 || height <= 0) return;
+  Vector2 center = (corners[0] + corners[2]) * 0.5f;
+  double angle = std::atan2(across.y, across.x) * 180.0 / 3.14159265358979323846;
+  SDL_FRect target{center.x - width * 0.5f, center.y - height * 0.5f, width, height};
+  SDL_SetTextureColorMod(texture, Channel(tint.r), Channel(tint.g), Channel(tint.b));
+  SDL_SetTextureAlphaMod(texture, Channel(tint.a));
+  SDL_RenderCopyExF(sdl, texture, &source, &target, angle, nullptr, mirrored ? SDL_FLIP_HORIZONTAL : SDL_FLIP_NONE);
 }
 
 Painter::CachedTexture Painter::Store(const std::string& key, SDL_Surface* surface) {

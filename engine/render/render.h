@@ -18,6 +18,7 @@
 #include "engine/core/math.h"
 #include "engine/render/sprite_image.h"
 
+struct SDL_Rect;
 struct SDL_Renderer;
 struct SDL_Surface;
 struct SDL_Texture;
@@ -260,12 +261,9 @@ class Painter {
 
   /// This painter's texture of a sprite image, made on first use; null when SDL cannot make it.
   SDL_Texture* Texture(const SpriteImage& image);
-  /// Textured quads of one texture and tint, drawn together: BeginQuads, AddQuad for each, then
-  /// EndQuads. Corners go around the quad from the image's bottom-left; `u0..u1` and `v0..v1`
-  /// (0..1, v down the image) pick the part of the image it shows.
-  void BeginQuads(SDL_Texture* texture, Color tint);
-  void AddQuad(const Vector2 (&corners)[4], float u0, float v0, float u1, float v1);
-  void EndQuads();
+  /// Draws the `source` pixels of a texture over the rectangle with these window corners (from
+  /// the image's bottom-left, going around), turned and mirrored as they say, tinted by `tint`.
+  void DrawImage(SDL_Texture* texture, const SDL_Rect& source, const Vector2 (&corners)[4], Color tint);
 
   /// A cached texture with its size.
   struct CachedTexture {
@@ -305,8 +303,6 @@ class Painter {
   std::vector<SDL_Vertex> scratch;  // reused by every fill, so drawing does not allocate
   std::unordered_map<std::string, Slot> cache;
   std::vector<SDL_Texture*> imageTextures;  // by SpriteImage id
-  struct QuadBatch;
-  std::unique_ptr<QuadBatch> quads;
   long frame = 0;
 };
 

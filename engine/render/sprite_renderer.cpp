@@ -2,6 +2,8 @@
 #include <array>
 #include <cmath>
 #include <span>
+
+#include <SDL.h>
 #include <nlohmann/json.hpp>
 
 #include "engine/core/game_object.h"
@@ -42,6 +44,14 @@ size_t LocalOutline(SpriteShape shape, Vector2 size, std::array<Vector2, kCircle
   return 4;
 }
 
+// Wholly beyond one edge of the window: nothing of it would show.
+bool OffView(const Vector2 (&c)[4], const CameraView& view) {
+  auto all = [&c](auto&& beyond) { return beyond(c[0]) && beyond(c[1]) && beyond(c[2]) && beyond(c[3]); };
+  float w = static_cast<float>(view.width), h = static_cast<float>(view.height);
+  return all([](Vector2 p) { return p.x < 0; }) || all([w](Vector2 p) { return p.x > w; }) ||
+         all([](Vector2 p) { return p.y < 0; }) || all([h](Vector2 p) { return p.y > h; });
+}
+
 }  // namespace
 
 int SpriteRenderer::TileCount(float extent, float tile) {
@@ -72,7 +82,8 @@ void SpriteRenderer::DrawImage(Painter& painter, const CameraView& view, Color c
   SDL_Texture* texture = painter.Texture(*image.image);
   if (!texture) return;
   int cells = std::max(frames, 1);
-  float u0 = static_cast<float>(frame) / cells, u1 = static_cast<float>(frame + 1) / cells;
+  int cellWidth = image.image->width() / cells;
+  SDL_Rect source{std::min(frame, cells - 1) * cellWidth, 0, cellWidth, image.image->height()};
   int across = 1, down = 1;
   if (drawMode == SpriteDrawMode::Tiled) {
     across = TileCount(size.x, tileSize.x);
@@ -84,16 +95,14 @@ void SpriteRenderer::DrawImage(Painter& painter, const CameraView& view, Color c
     Vector3 world = transform()->TransformPoint(Vector3(x, y, 0));
     return view.ToScreen({world.x, world.y});
   };
-  painter.BeginQuads(texture, c);
   for (int row = 0; row < down; ++row) {
     float y0 = bottom + row * th, y1 = y0 + th;
     for (int col = 0; col < across; ++col) {
       float x0 = left + col * tw, x1 = x0 + tw;
       const Vector2 corners[4] = {corner(x0, y0), corner(x1, y0), corner(x1, y1), corner(x0, y1)};
-      painter.AddQuad(corners, u0, 0, u1, 1);
+      if (!OffView(corners, view)) painter.DrawImage(texture, source, corners, c);
     }
   }
-  painter.EndQuads();
 }
 
 void SpriteRenderer::DumpState(nlohmann::json& out) const {
