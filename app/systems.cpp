@@ -6,15 +6,18 @@
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "engine/input/input.h"
+#include "engine/net/net.h"
 #include "engine/physics/physics.h"
 #include "engine/render/render.h"
 #include "engine/ui/ui.h"
 
 namespace app {
 
-// Members in frame order: input is read before the UI routes it, physics steps, then drawing.
+// Members in frame order: input is read, the network received, the UI routes the input, physics
+// steps; at the end of the frame the network sends, then drawing.
 struct Systems::Parts {
   std::unique_ptr<engine::InputSystem> input;
+  std::unique_ptr<engine::NetworkSystem> network;
   std::unique_ptr<engine::EventSystem> events;
   std::unique_ptr<engine::PhysicsSystem> physics;
   std::unique_ptr<engine::AudioSystem> audio;
@@ -78,6 +81,7 @@ std::unique_ptr<engine::AudioBackend> MakeAudio(bool headless) {
 
 Systems::Systems(engine::Engine& engine, const CommandLine& cl) : parts(std::make_unique<Parts>()) {
   parts->input = std::make_unique<engine::InputSystem>(engine, MakeInput(cl));
+  parts->network = std::make_unique<engine::NetworkSystem>(engine);
   parts->events = std::make_unique<engine::EventSystem>(engine);
   parts->physics = std::make_unique<engine::PhysicsSystem>(engine);
   parts->audio = std::make_unique<engine::AudioSystem>(engine, MakeAudio(cl.headless));
@@ -93,6 +97,7 @@ Systems::~Systems() {
   parts->audio.reset();
   parts->physics.reset();
   parts->events.reset();
+  parts->network.reset();
   parts->input.reset();
 }
 

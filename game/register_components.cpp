@@ -1,6 +1,7 @@
 #include "game/register_components.h"
 
 #include "engine/audio/audio.h"
+#include "engine/net/net.h"
 #include "engine/physics/physics.h"
 #include "engine/render/render.h"
 #include "engine/ui/ui.h"
@@ -14,6 +15,7 @@ void game::RegisterAllComponents() {
   engine::RegisterRenderComponents();
   engine::RegisterUiComponents();
   engine::RegisterAudioComponents();
+  engine::RegisterNetComponents();
   RegisterLevelComponents();
   RegisterMechanicsComponents();
   RegisterServiceComponents();

@@ -53,6 +53,7 @@ Engine& Engine::Current() {
 }
 
 Engine* Engine::CurrentOrNull() { return current; }
+void Engine::MakeCurrent() { current = this; }
 
 double Engine::RealTime() const {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - processStart).count();

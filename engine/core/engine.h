@@ -35,6 +35,8 @@ class Engine {
   /// The current engine; throws MissingReference when there is none.
   static Engine& Current();
   static Engine* CurrentOrNull();
+  /// Makes this the current engine (tests that run several worlds in one process).
+  void MakeCurrent();
 
   AssetLibrary& Assets() { return assets; }
 

@@ -34,6 +34,12 @@ const std::vector<PointerEvent>& Input::PointerEvents() {
   return system ? system->Pointers() : none;
 }
 
+const std::string& Input::inputString() {
+  static const std::string none;
+  InputSystem* system = InputSystem::Current();
+  return system ? system->Text() : none;
+}
+
 KeyCode KeyCodeFromName(std::string_view name) {
   static constexpr std::array<std::pair<std::string_view, KeyCode>, 8> names{{
       {"Left", KeyCode::Left},

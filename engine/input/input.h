@@ -42,6 +42,8 @@ struct Input {
   static bool GetKeyUp(KeyCode key);
   /// Pointer events of this frame, in the order they happened.
   static const std::vector<PointerEvent>& PointerEvents();
+  /// Text typed during this frame (UTF-8); a backspace reads as '\b', Enter as '\n'.
+  static const std::string& inputString();
 };
 
 class InputSystem;
@@ -72,15 +74,20 @@ class InputSystem : public EngineSystem {
   void ReleaseKey(KeyCode key);
   /// Appends a pointer event to this frame's list.
   void AddPointerEvent(PointerEvent event);
+  /// Appends typed text to this frame's input string.
+  void AddText(std::string_view typed) { text += typed; }
 
   bool Held(KeyCode key) const { return held[Index(key)]; }
   bool WentDown(KeyCode key) const { return wentDown[Index(key)]; }
   bool WentUp(KeyCode key) const { return wentUp[Index(key)]; }
   const std::vector<PointerEvent>& Pointers() const { return pointers; }
+  const std::string& Text() const { return text; }
 
   Engine& Owner() const { return engine; }
   /// The system Input reads, or null.
   static InputSystem* Current();
+  /// Makes this the system Input reads (tests that run several worlds in one process).
+  void MakeCurrent();
 
  private:
   static constexpr std::size_t kKeyCount = static_cast<std::size_t>(KeyCode::Escape) + 1;
@@ -92,6 +99,7 @@ class InputSystem : public EngineSystem {
   std::array<bool, kKeyCount> wentDown{};
   std::array<bool, kKeyCount> wentUp{};
   std::vector<PointerEvent> pointers;
+  std::string text;
   InputSystem* previous = nullptr;
 };
 

@@ -19,11 +19,13 @@ InputSystem::~InputSystem() {
 }
 
 InputSystem* InputSystem::Current() { return current; }
+void InputSystem::MakeCurrent() { current = this; }
 
 void InputSystem::BeginFrame() {
   wentDown.fill(false);
   wentUp.fill(false);
   pointers.clear();
+  text.clear();
   if (backend) backend->Poll(*this);
 }
 

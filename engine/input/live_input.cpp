@@ -66,6 +66,11 @@ void LiveInput::Poll(InputSystem& input) {
         break;
       case SDL_KEYDOWN:
         input.PressKey(KeyFromScancode(event.key.keysym.scancode));
+        if (event.key.keysym.scancode == SDL_SCANCODE_BACKSPACE) input.AddText("\b");
+        if (event.key.keysym.scancode == SDL_SCANCODE_RETURN) input.AddText("\n");
+        break;
+      case SDL_TEXTINPUT:
+        input.AddText(event.text.text);
         break;
       case SDL_KEYUP:
         input.ReleaseKey(KeyFromScancode(event.key.keysym.scancode));

@@ -103,6 +103,7 @@ PhysicsSystem::~PhysicsSystem() {
 }
 
 PhysicsSystem* PhysicsSystem::Current() { return currentSystem; }
+void PhysicsSystem::MakeCurrent() { currentSystem = this; }
 
 int PhysicsSystem::BodyCount() const { return world->GetBodyCount() - 1; }  // less the joints' ground
 

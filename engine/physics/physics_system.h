@@ -44,6 +44,8 @@ class PhysicsSystem : public EngineSystem {
 
   /// The most recently made system still alive, or null.
   static PhysicsSystem* Current();
+  /// Makes this the current system (tests that run several worlds in one process).
+  void MakeCurrent();
 
   void FixedStep(float dt) override;
 

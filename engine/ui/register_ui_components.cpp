@@ -1,3 +1,4 @@
+#include "engine/ui/input_field.h"
 #include "engine/ui/ui.h"
 
 namespace engine {
@@ -8,6 +9,7 @@ void RegisterUiComponents() {
   ComponentRegistry::Register<Image>("Image");
   ComponentRegistry::Register<Text>("Text");
   ComponentRegistry::Register<Button>("Button");
+  ComponentRegistry::Register<InputField>("InputField");
 }
 
 }  // namespace engine

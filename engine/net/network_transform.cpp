@@ -1,0 +1,118 @@
+#include "engine/net/network_transform.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/core/engine.h"
+#include "engine/core/game_object.h"
+#include "engine/net/messages.h"
+#include "engine/physics/rigidbody_2d.h"
+#include "engine/render/render.h"
+
+namespace engine {
+
+uint16_t NetworkTransform::cmdSyncOwnerStateId = 0;
+
+void NetworkTransform::Describe(TypeBuilder<NetworkTransform>& b) {
+  b.Field("sendInterval", &NetworkTransform::sendInterval)
+      .Field("smoothing", &NetworkTransform::smoothing)
+      .Field("snapDistance", &NetworkTransform::snapDistance);
+}
+
+void NetworkTransform::RegisterCalls() {
+  cmdSyncOwnerStateId =
+      RemoteCalls::RegisterCommand("NetworkTransform", "CmdSyncOwnerState", &NetworkTransform::CmdSyncOwnerState);
+}
+
+NetworkTransform::State NetworkTransform::Capture() const {
+  State s;
+  s.position = transform()->position();
+  s.rotation = transform()->rotation();
+  s.scale = transform()->localScale();
+  if (auto* rb = GetComponent<Rigidbody2D>()) s.velocity = rb->velocity();
+  if (auto* animator = GetComponent<Animator>()) s.walk = animator->GetBool("walk");
+  return s;
+}
+
+void NetworkTransform::WriteState(NetworkWriter& w, const State& s) const {
+  w.WriteVector3(s.position);
+  w.WriteQuaternion(s.rotation);
+  w.WriteVector3(s.scale);
+  w.WriteVector2(s.velocity);
+  w.WriteBool(s.walk);
+}
+
+NetworkTransform::State NetworkTransform::ReadState(NetworkReader& r) const {
+  State s;
+  s.position = r.ReadVector3(kMaxCoordinate);
+  s.rotation = r.ReadQuaternion();
+  s.scale = r.ReadVector3(kMaxScale);
+  s.velocity = r.ReadVector2();
+  if (std::fabs(s.velocity.x) > kMaxCoordinate || std::fabs(s.velocity.y) > kMaxCoordinate)
+    throw NetworkFormatError("velocity beyond range");
+  s.walk = r.ReadBool();
+  return s;
+}
+
+void NetworkTransform::LateUpdate() {
+  if (isServer()) {
+    double now = Engine::Current().GameTime();
+    if (now + 1e-9 < nextSend) return;
+    nextSend = now + sendInterval;
+    State s = Capture();
+    if (hasSent && s == sent) return;
+    sent = s;
+    hasSent = true;
+    SetSyncVarDirtyBit(1);
+    return;
+  }
+  if (!isLocalPlayer()) return;
+  Vector3 scale = transform()->localScale();
+  auto* animator = GetComponent<Animator>();
+  bool walk = animator && animator->GetBool("walk");
+  if (ownerHasSent && scale == ownerSent && walk == ownerWalkSent) return;
+  ownerSent = scale;
+  ownerWalkSent = walk;
+  ownerHasSent = true;
+  SendCommand(cmdSyncOwnerStateId, CallPayload(scale, walk));
+}
+
+void NetworkTransform::CmdSyncOwnerState(Vector3 scale, bool walk) {
+  if (std::fabs(scale.x) > kMaxScale || std::fabs(scale.y) > kMaxScale || std::fabs(scale.z) > kMaxScale)
+    throw NetworkFormatError("scale beyond range");
+  transform()->SetLocalScale(scale);
+  if (auto* animator = GetComponent<Animator>()) animator->SetBool("walk", walk);
+}
+
+void NetworkTransform::Update() {
+  if (isServer() || !hasTarget) return;
+  Transform* t = transform();
+  Vector3 position = t->position();
+  Vector3 gap = target.position - position;
+  float distance = std::sqrt(gap.x * gap.x + gap.y * gap.y + gap.z * gap.z);
+  if (snapNext || distance > snapDistance) {
+    t->SetPosition(target.position);
+    snapNext = false;
+  } else {
+    float k = std::min(1.0f, Engine::Current().DeltaTime() * smoothing);
+    t->SetPosition(position + gap * k);
+  }
+  t->SetRotation(target.rotation);
+  if (auto* rb = GetComponent<Rigidbody2D>()) rb->SetVelocity(target.velocity);
+  if (isLocalPlayer()) return;
+  t->SetLocalScale(target.scale);
+  if (auto* animator = GetComponent<Animator>()) animator->SetBool("walk", target.walk);
+}
+
+void NetworkTransform::OnSerialize(NetworkWriter& writer, bool initialState) {
+  if (!initialState) writer.WriteVarUInt(syncVarDirtyBits());
+  WriteState(writer, Capture());
+}
+
+void NetworkTransform::OnDeserialize(NetworkReader& reader, bool initialState) {
+  if (!initialState && reader.ReadVarUInt() != 1) throw NetworkFormatError("transform mask");
+  target = ReadState(reader);
+  hasTarget = true;
+}
+
+}  // namespace engine
