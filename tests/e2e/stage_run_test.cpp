@@ -40,7 +40,7 @@ TEST_F(StageRunTest, ExitFromTheGameOverPanelKeepsTheCounterAtZero) {
 }
 
 TEST_F(StageRunTest, ReachingTheGoalSavesAndLoadsTheNextStage) {
-  // Stage1's only spike stands at x = 0.7; a jump from x = -0.1 clears it.
+  // Stage1's spike stands at x = 0.5; a jump from x = -0.2 clears it.
   ASSERT_EQ(Run("Stage1", 760, std::string(kWalkRight) + "147 tap Space\n"), 0) << Read("stdout.txt");
   std::string log = Log();
   EXPECT_EQ(log.find("جان باقی ماند"), std::string::npos) << "the jump cleared the spike";
