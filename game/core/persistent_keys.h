@@ -10,6 +10,10 @@ struct PersistentKeys {
     static constexpr const char* SavedStage = "SavedStage";
     /// Text, the packed date of the last daily free lives claim; "0" when never claimed.
     static constexpr const char* LastClaimTime = "LastClaimTime";
+    /// Text, a JSON list of the purchase tokens whose lives were added while the store still
+    /// lists them as owned (their consume failed); the next store start consumes them without
+    /// adding lives again. Absent when there are none.
+    static constexpr const char* GrantedPurchaseTokens = "GrantedPurchaseTokens";
     /// Integer, 1 once the user rated or declined the rating prompt for good.
     static constexpr const char* UserHasRated_Bazaar = "UserHasRated_Bazaar";
     /// Text, the UTC day ("yyyyMMdd") of the last counted start; empty when never counted.

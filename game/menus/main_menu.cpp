@@ -42,6 +42,9 @@ void MainMenu::Describe(engine::TypeBuilder<MainMenu>& b) {
       .Field("closeAboutButton", &MainMenu::closeAboutButton)
       .Field("closeShopButton", &MainMenu::closeShopButton)
       .Field("closePurchaseButton", &MainMenu::closePurchaseButton)
+      .Field("btn_25_lives", &MainMenu::btn_25_lives)
+      .Field("btn_50_lives", &MainMenu::btn_50_lives)
+      .Field("btn_100_lives", &MainMenu::btn_100_lives)
       .Field("gameOverPanel", &MainMenu::gameOverPanel)
       .Field("watchAdButton", &MainMenu::watchAdButton)
       .Field("exitButton", &MainMenu::exitButton);
@@ -60,7 +63,7 @@ void MainMenu::Start() {
   engine::Screen::autorotateToPortrait = false;
   engine::Screen::autorotateToPortraitUpsideDown = false;
 
-  // The store client's start goes here, before the listeners, once the menu sells life packs.
+  init_bazar();
 
   engine::Ref<MainMenu> self(this);
   OnClick(watchAdButton, [self] { self->WatchAdForLives(); });
@@ -77,7 +80,9 @@ void MainMenu::Start() {
   OnClick(closeShopButton, [self] { self->TogglePanel(self->ShopPanel); });
   OnClick(closeAboutButton, [self] { self->TogglePanel(self->aboutUsPanel); });
   OnClick(closePurchaseButton, [self] { self->TogglePanel(self->purchasePanel); });
-  // The life-pack buttons join here.
+  OnClick(btn_25_lives, [self] { self->PurchaseAsync("p1_25_lives"); });
+  OnClick(btn_50_lives, [self] { self->PurchaseAsync("p2_50_lives"); });
+  OnClick(btn_100_lives, [self] { self->PurchaseAsync("p3_100_lives"); });
 
   if (!freeLivesButton) {
     engine::GameObject* found = engine::GameObject::Find("Btn_FreeLives");

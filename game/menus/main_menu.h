@@ -1,13 +1,18 @@
 #pragma once
-// The main menu: continue from the saved stage, the menu's panels, its rewarded refill and the
-// daily free lives.
+// The main menu: continue from the saved stage, the menu's panels, its rewarded refill, the
+// daily free lives and the shop's life packs.
+
+#include <memory>
+#include <string>
 
 #include "engine/core/component.h"
 #include "engine/core/component_registry.h"
 #include "engine/core/ref.h"
 #include "engine/core/routine.h"
+#include "engine/core/task.h"
 #include "engine/platform/time_span.h"
 #include "engine/ui/ui.h"
+#include "game/services/bazar_purchase_manager.h"
 #include "game/services/reward_hookup.h"
 
 namespace game {
@@ -22,6 +27,8 @@ class MainMenu : public engine::Behaviour {
   engine::Ref<engine::Button> freeLivesButton;
   /// Not read by the menu.
   engine::Ref<engine::Text> timerText;
+  /// The store client in use; a new one at every store start and every reconnection.
+  std::shared_ptr<BazarPurchaseManager> bazarPurchaseManager;
 
   engine::Ref<engine::Button> continueButton;
   engine::Ref<engine::Button> settingsButton;
@@ -40,6 +47,11 @@ class MainMenu : public engine::Behaviour {
   engine::Ref<engine::Button> closeAboutButton;
   engine::Ref<engine::Button> closeShopButton;
   engine::Ref<engine::Button> closePurchaseButton;
+
+  /// The shop's life packs: "p1_25_lives", "p2_50_lives", "p3_100_lives".
+  engine::Ref<engine::Button> btn_25_lives;
+  engine::Ref<engine::Button> btn_50_lives;
+  engine::Ref<engine::Button> btn_100_lives;
 
   /// The menu's game-over panel, with its rewarded-advertisement and exit buttons.
   engine::Ref<engine::GameObject> gameOverPanel;
@@ -61,6 +73,16 @@ class MainMenu : public engine::Behaviour {
   void WatchAdForLives();
   /// Loads "MainMenu" again.
   void ExitToMenu();
+
+  /// The store start: a new store client, connected; once connected, the purchases the store
+  /// still lists as owned are consumed and the lives of those never granted are added.
+  engine::Task<void> init_bazar();
+  /// One purchase of `product_id`: a 200 ms wait, a reconnection when the store never connected,
+  /// the guard against a running purchase and a just-resumed application, then buy, consume,
+  /// add the pack's lives and show the purchase-done panel.
+  engine::Task<void> PurchaseAsync(std::string product_id);
+  /// Sets the resume guard on pause; clears it half a second of game time after a resume.
+  void OnApplicationPause(bool pause) override;
 
   static void Describe(engine::TypeBuilder<MainMenu>& b);
 
@@ -95,7 +117,12 @@ class MainMenu : public engine::Behaviour {
   /// interactable flag is the only cooldown guard.
   void ClaimReward();
 
+  engine::Routine ResetResumeGuard();
+
   RewardHookup rewardHookup;
+  bool did_initial_bazar = false;
+  bool purchaseInProgress = false;
+  bool resumeGuard = false;
 };
 
 }  // namespace game

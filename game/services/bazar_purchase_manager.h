@@ -1,0 +1,44 @@
+#pragma once
+// The game's client for in-app purchases at the Bazaar store: connect, consume the leftovers,
+// buy one product, consume one purchase. It grants nothing and logs nothing; the menu does.
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/core/task.h"
+#include "sdk/bazaar/bazaar.h"
+
+namespace game {
+
+/// A plain object the menu creates and keeps. Operations start on the main thread and resume
+/// there; errors (an operation before init, a missing result) end the task with an exception.
+class BazarPurchaseManager {
+ public:
+  /// A leftover purchase that DoConsumePurchasesAsync consumed, with whether the store reported
+  /// the consume successful.
+  struct Leftover {
+    sdk::bazaar::PurchaseInfo purchase;
+    bool consumed = false;
+  };
+
+  /// Creates the billing client with the store key (the setting "bazaar.store_key") and
+  /// connects it; true when the connection succeeded.
+  engine::Task<bool> init();
+  /// Consumes, one after another in list order, every purchase the store lists as owned; a
+  /// failing consume does not stop the others. Completes with what it tried, in order; nothing
+  /// when the list could not be read.
+  engine::Task<std::vector<Leftover>> DoConsumePurchasesAsync();
+  /// Buys `product_id`; the store's result, whatever its status.
+  engine::Task<sdk::bazaar::ResultRef<sdk::bazaar::PurchaseRef>> Purchase(std::string product_id);
+  /// Consumes the purchase with this token; the store's result, whatever its status.
+  engine::Task<sdk::bazaar::ResultRef<bool>> Consume(std::string purchaseToken);
+
+ private:
+  /// The billing client, throwing when init never ran.
+  sdk::bazaar::Payment& Client() const;
+
+  std::shared_ptr<sdk::bazaar::Payment> payment;
+};
+
+}  // namespace game

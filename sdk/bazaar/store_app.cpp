@@ -1,0 +1,242 @@
+#include "sdk/bazaar/store_app.h"
+
+#include <chrono>
+#include <condition_variable>
+#include <deque>
+#include <filesystem>
+#include <fstream>
+#include <mutex>
+#include <random>
+#include <sstream>
+#include <thread>
+#include <unistd.h>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/core/log.h"
+#include "engine/core/main_thread_dispatcher.h"
+#include "engine/core/persistent_store.h"
+#include "engine/core/ref.h"
+#include "engine/core/settings.h"
+#include "sdk/bazaar/bazaar.h"
+#include "sdk/bazaar/purchase_sheet.h"
+#include "sdk/bazaar/signature.h"
+
+namespace sdk::bazaar {
+namespace store {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Job {
+  double delay;
+  std::function<void()> run;
+};
+
+struct State {
+  std::mutex mutex;
+  std::condition_variable wake;
+  std::condition_variable idle;
+  std::thread worker;
+  bool stopping = false;
+  bool busy = false;
+  std::deque<Job> jobs;
+  // Main thread only: work handed over before a Reset belongs to an older generation.
+  unsigned generation = 0;
+  engine::Ref<PurchaseSheet> sheet;
+
+  // A joinable thread at exit would terminate the process.
+  ~State() { Stop(); }
+  void Stop() {
+    {
+      std::lock_guard lock(mutex);
+      stopping = true;
+      jobs.clear();
+    }
+    wake.notify_all();
+    if (worker.joinable()) worker.join();
+    stopping = false;
+    busy = false;
+  }
+};
+
+State& S() {
+  static State state;
+  return state;
+}
+
+const engine::Settings& Config() { return engine::Settings::Current(); }
+
+void Loop() {
+  State& s = S();
+  std::unique_lock lock(s.mutex);
+  while (true) {
+    s.wake.wait(lock, [&] { return s.stopping || !s.jobs.empty(); });
+    if (s.stopping) return;
+    Job job = std::move(s.jobs.front());
+    s.jobs.pop_front();
+    s.busy = true;
+    if (s.wake.wait_for(lock, std::chrono::duration<double>(job.delay), [&] { return s.stopping; })) return;
+    lock.unlock();
+    job.run();
+    lock.lock();
+    s.busy = false;
+    if (s.jobs.empty()) s.idle.notify_all();
+  }
+}
+
+fs::path LedgerFile() {
+  std::string dir = Config().GetString("data_dir");
+  return (dir.empty() ? engine::PersistentStore::DefaultDataDir() : fs::path(dir)) / "bazaar_store.json";
+}
+
+struct Ledger {
+  std::vector<SignedPurchase> purchases;
+  long long orders = 0;
+};
+
+// A damaged ledger is kept aside so that a later write cannot destroy what it still holds.
+Ledger ReadLedger() {
+  Ledger ledger;
+  fs::path file = LedgerFile();
+  std::error_code ec;
+  if (!fs::exists(file, ec)) return ledger;
+  try {
+    std::ifstream in(file);
+    nlohmann::json j = nlohmann::json::parse(in);
+    ledger.orders = j.at("orders").get<long long>();
+    for (const auto& p : j.at("purchases"))
+      ledger.purchases.push_back({p.at("originalJson").get<std::string>(), p.at("signature").get<std::string>()});
+  } catch (const std::exception& e) {
+    fs::path aside = file;
+    aside += ".corrupt";
+    fs::rename(file, aside, ec);
+    engine::Log::Error("[bazaar] " + file.string() + ": unreadable ledger (" + e.what() + "), moved aside to " +
+                       aside.string());
+    return {};
+  }
+  return ledger;
+}
+
+// Written to a temporary file that replaces the ledger in one rename, so a crash leaves either
+// the old or the new ledger.
+void WriteLedger(const Ledger& ledger) {
+  nlohmann::json j;
+  j["orders"] = ledger.orders;
+  j["purchases"] = nlohmann::json::array();
+  for (const auto& p : ledger.purchases) j["purchases"].push_back({{"originalJson", p.originalJson}, {"signature", p.signature}});
+  fs::path file = LedgerFile();
+  std::error_code ec;
+  fs::create_directories(file.parent_path(), ec);
+  fs::path temp = file;
+  temp += ".tmp";
+  {
+    std::ofstream out(temp, std::ios::trunc);
+    out << j.dump() << '\n';
+    out.flush();
+    if (!out) throw std::runtime_error("cannot write " + temp.string());
+  }
+  if (FILE* f = std::fopen(temp.c_str(), "rb")) {
+    ::fsync(fileno(f));
+    std::fclose(f);
+  }
+  fs::rename(temp, file, ec);
+  if (ec) throw std::runtime_error("cannot replace " + file.string() + ": " + ec.message());
+}
+
+std::string NewToken() {
+  static std::mt19937_64 rng{std::random_device{}()};
+  std::ostringstream out;
+  out << std::hex << rng() << rng();
+  return out.str();
+}
+
+long long NowMilliseconds() {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch()).count();
+}
+
+}  // namespace
+
+void Submit(double delaySeconds, std::function<void()> job) {
+  State& s = S();
+  std::lock_guard lock(s.mutex);
+  if (!s.worker.joinable()) s.worker = std::thread(Loop);
+  s.jobs.push_back({delaySeconds, std::move(job)});
+  s.wake.notify_all();
+}
+
+void OnMainThread(std::function<void()> work) {
+  engine::MainThreadDispatcher::Instance().Post([generation = S().generation, work = std::move(work)] {
+    if (generation == S().generation) work();
+  });
+}
+
+std::vector<SignedPurchase> Owned() { return ReadLedger().purchases; }
+
+SignedPurchase Buy(const std::string& productId, const std::string& payload) {
+  Ledger ledger = ReadLedger();
+  ++ledger.orders;
+  nlohmann::json data = {{"orderId", "BZR." + std::to_string(ledger.orders)},
+                         {"purchaseToken", NewToken()},
+                         {"developerPayload", payload},
+                         {"packageName", Config().GetString("package_id")},
+                         {"productId", productId},
+                         {"purchaseState", 0},
+                         {"purchaseTime", NowMilliseconds()}};
+  SignedPurchase purchase;
+  purchase.originalJson = data.dump();
+  purchase.signature = Sign(Config().GetString("bazaar.store_private_key"), purchase.originalJson);
+  ledger.purchases.push_back(purchase);
+  WriteLedger(ledger);
+  engine::Log::Info("[bazaar] paid for " + productId + ", order " + data["orderId"].get<std::string>());
+  return purchase;
+}
+
+bool Consume(const std::string& purchaseToken) {
+  Ledger ledger = ReadLedger();
+  for (auto it = ledger.purchases.begin(); it != ledger.purchases.end(); ++it) {
+    nlohmann::json data = nlohmann::json::parse(it->originalJson, nullptr, false);
+    if (data.is_object() && data.value("purchaseToken", "") == purchaseToken) {
+      ledger.purchases.erase(it);
+      WriteLedger(ledger);
+      return true;
+    }
+  }
+  return false;
+}
+
+void ShowSheet(const std::string& productId, std::function<void(bool paid)> onAnswer) {
+  bool headless = Config().GetBool("headless", false);
+  bool pays = Config().GetString("bazaar.headless_outcome", "pay") == "pay";
+  float seconds = static_cast<float>(Config().GetDouble("bazaar.sheet_seconds", 1));
+  S().sheet = PurchaseSheet::Open(productId, headless, pays, seconds, std::move(onAnswer));
+}
+
+}  // namespace store
+
+std::string StoreApp::LedgerPath() { return store::LedgerFile().string(); }
+
+bool StoreApp::IsSheetShowing() { return static_cast<bool>(store::S().sheet); }
+
+bool StoreApp::AnswerSheet(bool pay) {
+  PurchaseSheet* sheet = store::S().sheet.Get();
+  if (!sheet) return false;
+  sheet->Answer(pay);
+  return true;
+}
+
+bool StoreApp::WaitIdle(int timeoutMilliseconds) {
+  store::State& s = store::S();
+  std::unique_lock lock(s.mutex);
+  return s.idle.wait_for(lock, std::chrono::milliseconds(timeoutMilliseconds),
+                         [&] { return s.jobs.empty() && !s.busy; });
+}
+
+void StoreApp::Reset() {
+  store::State& s = store::S();
+  s.Stop();
+  ++s.generation;
+  s.sheet.Reset();
+}
+
+}  // namespace sdk::bazaar
