@@ -12,6 +12,7 @@
 #include "game/services/firebase_init.h"
 #include "sdk/adivery/adivery.h"
 #include "sdk/analytics/analytics.h"
+#include "sdk/bazaar/bazaar.h"
 #include "sdk/phone/ui_thread.h"
 #include "tests/support/game_harness.h"
 
@@ -33,6 +34,7 @@ class ServicesTest : public ::testing::Test {
   static void ResetOutsideState() {
     sdk::Adivery::Reset();
     sdk::Analytics::Reset();
+    sdk::bazaar::StoreApp::Reset();
     sdk::UiThread::Reset();
     engine::MainThreadDispatcher::Instance().Clear();
     FirebaseInit::ResetForTesting();

@@ -1,0 +1,221 @@
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+
+#include "engine/core/engine.h"
+#include "engine/core/game_object.h"
+#include "engine/core/persistent_store.h"
+#include "engine/platform/player_prefs.h"
+#include "game/menus/main_menu.h"
+#include "tests/game/services/bazaar_fixture.h"
+
+namespace game::test {
+namespace {
+
+using engine::GameObject;
+using engine::LogLevel;
+
+constexpr const char* kBlocked = "BLOCKED PURCHASE (duplicate/resume)";
+
+class ShopTest : public BazaarTest {
+ protected:
+  /// Loads the menu and waits until its store start has finished with the leftovers.
+  void Open() {
+    int starts = h.Log().Count(LogLevel::Info, "after init");
+    ASSERT_TRUE(h.LoadScene("MainMenu"));
+    h.Step();
+    AwaitStoreStart(starts);
+  }
+  /// Waits for the store start after `startsBefore` earlier ones, and for all it hands over.
+  void AwaitStoreStart(int startsBefore) {
+    StepUntilDone([&] { return h.Log().Count(LogLevel::Info, "after init") > startsBefore; });
+    StepUntilDone([] {
+      return sdk::bazaar::StoreApp::WaitIdle(0) && engine::MainThreadDispatcher::Instance().Empty();
+    });
+    h.Step();
+  }
+  static MainMenu& Menu() { return *GameObject::Find("MainMenu")->GetComponent<MainMenu>(); }
+  static GameObject* PurchasePanel() {
+    return GameObject::Find("Canvas")->transform()->Find("PurchasePanel")->gameObject();
+  }
+  /// The saved counter as a fresh store reads it from the file.
+  std::optional<int> SavedLives() {
+    engine::PersistentStore fresh;
+    EXPECT_TRUE(fresh.Open(h.DataDir() / "saves.db"));
+    if (!fresh.HasKey("Lives")) return std::nullopt;
+    return fresh.GetInt("Lives");
+  }
+  std::string SavedText(const char* key) {
+    engine::PersistentStore fresh;
+    EXPECT_TRUE(fresh.Open(h.DataDir() / "saves.db"));
+    return fresh.GetString(key, "(none)");
+  }
+  void Buy(const std::string& productId) {
+    auto task = Menu().PurchaseAsync(productId);
+    Await(task);
+  }
+};
+
+struct PackCase {
+  const char* productId;
+  std::optional<int> livesBefore;
+  int livesAfter;
+};
+
+class PackTest : public ShopTest, public ::testing::WithParamInterface<PackCase> {};
+
+TEST_P(PackTest, APaidPackIsConsumedAddsItsLivesAndShowsThePurchasePanel) {
+  const PackCase& c = GetParam();
+  if (c.livesBefore) engine::PlayerPrefs::SetInt("Lives", *c.livesBefore);
+  Open();
+  Buy(c.productId);
+  EXPECT_EQ(SavedLives(), c.livesAfter);
+  EXPECT_TRUE(Owned().empty()) << "consumed at the store";
+  EXPECT_TRUE(PurchasePanel()->activeSelf());
+  EXPECT_EQ(h.Log().Count(LogLevel::Info, "PURCHASE SUCCESS"), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Packs, PackTest,
+                         ::testing::Values(PackCase{"p1_25_lives", std::nullopt, 75}, PackCase{"p2_50_lives", std::nullopt, 100},
+                                           PackCase{"p3_100_lives", std::nullopt, 150}, PackCase{"p2_50_lives", 3, 53},
+                                           PackCase{"p9_unknown", 7, 7}),
+                         [](const auto& info) {
+                           return std::string(info.param.productId) + "_" +
+                                  (info.param.livesBefore ? std::to_string(*info.param.livesBefore) : "missing");
+                         });
+
+TEST_F(ShopTest, TheShopButtonsBuyTheirPacks) {
+  Open();
+  h.Click("ShopButton");
+  h.Click("Btn100Lives");
+  AwaitLog("PURCHASE SUCCESS");
+  EXPECT_EQ(SavedLives(), 150);
+}
+
+TEST_F(ShopTest, TwoTapsWithinTheWaitBuyOnce) {
+  Open();
+  h.Click("ShopButton");
+  h.Click("Btn25Lives");
+  h.Click("Btn50Lives");
+  AwaitLog("PURCHASE SUCCESS");
+  EXPECT_EQ(h.Log().Count(LogLevel::Info, kBlocked), 1);
+  EXPECT_EQ(SavedLives(), 75) << "the first tap's pack only";
+}
+
+TEST_F(ShopTest, ATapWhileAPurchaseIsAtTheStoreIsRefused) {
+  Set("bazaar.sheet_seconds", 1000);
+  Open();
+  auto first = Menu().PurchaseAsync("p1_25_lives");
+  StepUntilDone([] { return sdk::bazaar::StoreApp::IsSheetShowing(); });
+  Buy("p3_100_lives");
+  EXPECT_EQ(h.Log().Count(LogLevel::Info, kBlocked), 1);
+  ASSERT_TRUE(sdk::bazaar::StoreApp::AnswerSheet(true));
+  Await(first);
+  EXPECT_EQ(SavedLives(), 75);
+}
+
+TEST_F(ShopTest, ATapRightAfterAResumeIsRefusedUntilHalfASecondHasPassed) {
+  Open();
+  Menu().OnApplicationPause(true);
+  h.Step();
+  Menu().OnApplicationPause(false);
+  Buy("p1_25_lives");
+  EXPECT_EQ(h.Log().Count(LogLevel::Info, kBlocked), 1);
+  EXPECT_TRUE(h.Log().Has(LogLevel::Info, "PAUSE: True"));
+  EXPECT_TRUE(h.Log().Has(LogLevel::Info, "PAUSE: False"));
+  h.StepSeconds(0.5);
+  EXPECT_TRUE(h.Log().Has(LogLevel::Info, "Resume guard cleared"));
+  Buy("p1_25_lives");
+  EXPECT_EQ(SavedLives(), 75);
+}
+
+TEST_F(ShopTest, TheFirstResumeRoutineClearsTheGuardEvenAfterALaterPause) {
+  Open();
+  Menu().OnApplicationPause(true);
+  Menu().OnApplicationPause(false);
+  h.StepSeconds(0.3);
+  Menu().OnApplicationPause(true);
+  Menu().OnApplicationPause(false);
+  h.StepSeconds(0.25);
+  EXPECT_EQ(h.Log().Count(LogLevel::Info, "Resume guard cleared"), 1) << "0.25 s after the second resume";
+  Buy("p1_25_lives");
+  EXPECT_EQ(SavedLives(), 75);
+}
+
+TEST_F(ShopTest, AFailedStoreStartMakesTheFirstPurchaseReconnect) {
+  Set("bazaar.installed", false);
+  Open();
+  EXPECT_TRUE(h.Log().Has(LogLevel::Info, "after init: False"));
+  Set("bazaar.installed", true);
+  Buy("p2_50_lives");
+  EXPECT_TRUE(h.Log().Has(LogLevel::Info, "REINIT BAZAR BEFORE PURCHASE"));
+  EXPECT_TRUE(h.Log().Has(LogLevel::Info, "REINIT SUCCESS"));
+  EXPECT_EQ(SavedLives(), 100);
+  Buy("p2_50_lives");
+  EXPECT_EQ(h.Log().Count(LogLevel::Info, "REINIT BAZAR BEFORE PURCHASE"), 1) << "connected for good";
+}
+
+TEST_F(ShopTest, AReconnectionThatFailsBuysNothing) {
+  Set("bazaar.installed", false);
+  Open();
+  Buy("p2_50_lives");
+  EXPECT_TRUE(h.Log().Has(LogLevel::Error, "REINIT FAILED"));
+  EXPECT_EQ(SavedLives(), std::nullopt);
+  EXPECT_TRUE(Owned().empty());
+}
+
+TEST_F(ShopTest, APurchaseThatReconnectsWhileTheStoreStartConnectsHandsItsClientToTheLeftovers) {
+  BuyAndKeep("p1_25_lives");
+  // The store start's connection takes long enough for the purchase's wait to end first.
+  Set("bazaar.delay", 1.5);
+  ASSERT_TRUE(h.LoadScene("MainMenu"));
+  h.Step();
+  Set("bazaar.delay", 0);
+  auto purchase = Menu().PurchaseAsync("p3_100_lives");
+  Await(purchase);
+  AwaitStoreStart(0);
+  EXPECT_TRUE(h.Log().Has(LogLevel::Info, "REINIT BAZAR BEFORE PURCHASE"));
+  EXPECT_TRUE(h.Log().Has(LogLevel::Info, "after init: True"));
+  EXPECT_TRUE(Owned().empty()) << "the leftover went through the purchase's client";
+  EXPECT_EQ(SavedLives(), 50 + 100 + 25);
+}
+
+TEST_F(ShopTest, ACancelledOrForgedPurchaseAddsNoLives) {
+  Open();
+  Set("bazaar.headless_outcome", "cancel");
+  Buy("p2_50_lives");
+  Set("bazaar.headless_outcome", "pay");
+  Set("bazaar.store_private_key", ForgerKeyPair().privateKey);
+  Buy("p2_50_lives");
+  EXPECT_EQ(h.Log().Count(LogLevel::Info, "Purchase failed"), 2);
+  EXPECT_EQ(SavedLives(), std::nullopt);
+  EXPECT_FALSE(PurchasePanel()->activeSelf());
+}
+
+TEST_F(ShopTest, ALeftoverFromAnEarlierRunIsConsumedAndItsLivesAddedOnce) {
+  BuyAndKeep("p2_50_lives");
+  Open();
+  EXPECT_TRUE(Owned().empty());
+  EXPECT_EQ(SavedLives(), 100);
+  EXPECT_TRUE(h.Log().Has(LogLevel::Info, "LEFTOVER PURCHASE GRANTED: p2_50_lives"));
+  Open();
+  EXPECT_EQ(SavedLives(), 100) << "nothing left over the second time";
+}
+
+TEST_F(ShopTest, AConsumeThatFailsStillAddsTheLivesAndTheNextStartConsumesWithoutAddingAgain) {
+  Set("bazaar.consume_fails_for", "p1_25_lives");
+  Open();
+  Buy("p1_25_lives");
+  EXPECT_EQ(SavedLives(), 75);
+  EXPECT_EQ(Owned(), std::vector<std::string>{"p1_25_lives"});
+  EXPECT_NE(SavedText("GrantedPurchaseTokens"), "(none)");
+  Set("bazaar.consume_fails_for", "");
+  Open();
+  EXPECT_TRUE(Owned().empty());
+  EXPECT_EQ(SavedLives(), 75);
+  EXPECT_EQ(SavedText("GrantedPurchaseTokens"), "(none)");
+}
+
+}  // namespace
+}  // namespace game::test
