@@ -4,12 +4,14 @@
 #include "engine/core/startup_hooks.h"
 #include "game/services/ad_manager.h"
 #include "game/services/firebase_init.h"
+#include "game/services/server.h"
 
 namespace game {
 
 void RegisterServiceComponents() {
   engine::ComponentRegistry::Register<AdManager>("AdManager");
   engine::ComponentRegistry::Register<FirebaseInit>("FirebaseInit");
+  engine::ComponentRegistry::Register<Server>("Server");
   engine::StartupHooks::Add("AdManager.AutoCreate", &AdManager::AutoCreate);
   engine::StartupHooks::Add("FirebaseInit.Bootstrap", &FirebaseInit::Bootstrap);
 }
