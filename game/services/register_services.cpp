@@ -3,6 +3,7 @@
 #include "engine/core/component_registry.h"
 #include "engine/core/startup_hooks.h"
 #include "game/services/ad_manager.h"
+#include "game/services/ad_mob_manager.h"
 #include "game/services/firebase_init.h"
 #include "game/services/server.h"
 
@@ -12,8 +13,10 @@ void RegisterServiceComponents() {
   engine::ComponentRegistry::Register<AdManager>("AdManager");
   engine::ComponentRegistry::Register<FirebaseInit>("FirebaseInit");
   engine::ComponentRegistry::Register<Server>("Server");
+  engine::ComponentRegistry::Register<AdMobManager>("AdMobManager");
   engine::StartupHooks::Add("AdManager.AutoCreate", &AdManager::AutoCreate);
   engine::StartupHooks::Add("FirebaseInit.Bootstrap", &FirebaseInit::Bootstrap);
+  engine::StartupHooks::Add("AdMobManager.Bootstrap", &AdMobManager::Bootstrap);
 }
 
 }  // namespace game

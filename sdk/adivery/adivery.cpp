@@ -10,7 +10,7 @@
 #include "engine/core/log.h"
 #include "engine/core/main_thread_dispatcher.h"
 #include "engine/core/settings.h"
-#include "sdk/adivery/adivery_overlay.h"
+#include "sdk/ads/rewarded_overlay.h"
 
 namespace sdk {
 
@@ -44,7 +44,7 @@ struct State {
   std::vector<std::shared_ptr<AdiveryListener>> listeners;
   std::set<std::string> loaded;
   std::vector<std::string> requests;
-  engine::Ref<AdiveryOverlay> overlay;
+  engine::Ref<RewardedOverlay> overlay;
 
   // A joinable thread at exit would terminate the process.
   ~State() { StopWorker(); }
@@ -139,8 +139,8 @@ void Adivery::Show(const std::string& placementId) {
   }
   const engine::Settings& config = Config();
   unsigned generation = s.generation;
-  s.overlay = AdiveryOverlay::Open(
-      placementId, static_cast<float>(config.GetDouble("adivery.ad_seconds", 5)), config.GetBool("headless", false),
+  s.overlay = RewardedOverlay::Open(
+      "Adivery", "Advertisement (" + placementId + ")", static_cast<float>(config.GetDouble("adivery.ad_seconds", 5)), config.GetBool("headless", false),
       config.GetBool("adivery.headless_rewarded", true), [generation, placementId](bool rewarded) {
         if (generation == S().generation) S().overlay.Reset();
         engine::Log::Info(std::string("[adivery] ad closed, ") + (rewarded ? "rewarded" : "not rewarded"));

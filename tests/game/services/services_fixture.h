@@ -11,6 +11,7 @@
 #include "engine/core/settings.h"
 #include "game/services/firebase_init.h"
 #include "sdk/adivery/adivery.h"
+#include "sdk/admob/mobile_ads.h"
 #include "sdk/analytics/analytics.h"
 #include "sdk/bazaar/bazaar.h"
 #include "sdk/phone/ui_thread.h"
@@ -27,12 +28,15 @@ class ServicesTest : public ::testing::Test {
     ResetOutsideState();
     // Ads answer at once; the tests wait for the hand-over to the main thread, never for time.
     Set("adivery.load_delay", 0);
+    Set("admob.init_delay", 0);
+    Set("admob.load_delay", 0);
     Set("analytics.check_delay", 0);
   }
   ~ServicesTest() override { ResetOutsideState(); }
 
   static void ResetOutsideState() {
     sdk::Adivery::Reset();
+    sdk::MobileAds::Reset();
     sdk::Analytics::Reset();
     sdk::bazaar::StoreApp::Reset();
     sdk::UiThread::Reset();

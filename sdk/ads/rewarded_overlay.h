@@ -1,5 +1,6 @@
 #pragma once
-// The simulated advertisement on screen: a full-screen panel with a countdown and a close button.
+// A simulated advertisement on screen, for either ad network: a full-screen panel with a countdown
+// and a close button.
 
 #include <functional>
 #include <string>
@@ -16,14 +17,15 @@ namespace sdk {
 /// Counts the advertisement down in game time. Closing after the countdown earns the reward,
 /// closing before it does not. Headless, it closes itself at the end of the countdown with the
 /// outcome it was given. Main thread.
-class AdiveryOverlay : public engine::Behaviour {
+class RewardedOverlay : public engine::Behaviour {
  public:
   using CloseHandler = std::function<void(bool rewarded)>;
 
-  /// Builds the overlay for one advertisement under the SDK's persistent canvas and returns it.
-  /// `onClose` runs once, when it closes.
-  static AdiveryOverlay* Open(const std::string& placementId, float seconds, bool headless,
-                              bool headlessRewarded, CloseHandler onClose);
+  /// Builds the overlay for one advertisement under the network's persistent canvas and returns
+  /// it. Its objects are named after `network` ("AdiveryAd", "AdiveryClose"...); `title` is its
+  /// heading. `onClose` runs once, when it closes.
+  static RewardedOverlay* Open(const std::string& network, const std::string& title, float seconds, bool headless,
+                               bool headlessRewarded, CloseHandler onClose);
 
   /// Closes now: rewarded when the countdown has run out.
   void Close();
