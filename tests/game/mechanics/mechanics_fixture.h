@@ -37,10 +37,10 @@ class MechanicsTest : public LevelTest {
     if (auto* rb = mover->GetComponent<engine::Rigidbody2D>()) rb->SetVelocity({0, 0});
     h.Step(frames);
   }
-  /// Puts `mover` at the middle of `zone` (entering its trigger), then takes it far away, so
+  /// Puts `mover` at the middle of `zone` (or `offset` from it), entering its trigger, then takes it far away, so
   /// that the next call enters again.
-  void Enter(engine::GameObject* zone, engine::GameObject* mover = Player()) {
-    Place(mover, zone->transform()->position(), 1);
+  void Enter(engine::GameObject* zone, engine::GameObject* mover = Player(), engine::Vector3 offset = {}) {
+    Place(mover, zone->transform()->position() + offset, 1);
     Place(mover, kAway, 1);
   }
   /// Drops `mover` onto the top of `target` from just above it and runs a few frames.

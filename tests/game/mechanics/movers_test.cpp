@@ -1,0 +1,181 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "engine/core/engine.h"
+#include "engine/core/log.h"
+#include "engine/core/persistent_store.h"
+#include "engine/render/render.h"
+#include "game/level/player_movement.h"
+#include "game/mechanics/moving_platform.h"
+#include "game/mechanics/rotate_obstacle.h"
+#include "tests/game/mechanics/mechanics_fixture.h"
+
+namespace game::test {
+namespace {
+
+using engine::LogLevel;
+using engine::Quaternion;
+using engine::Vector3;
+
+class MoversTest : public MechanicsTest {
+ protected:
+  explicit MoversTest(bool storeOnDisk = false) : MechanicsTest(HarnessOptions{{}, storeOnDisk}) {}
+  void SetUp() override { Open("MechMovers"); }
+  static engine::GameObject* Crate() { return Get("Crate"); }
+  /// Enters the arm's zone beside the blade, which would kill.
+  void EnterArm(const std::string& arm, engine::GameObject* mover = Player()) { Enter(Get(arm), mover, {2, -1.5f, 0}); }
+};
+
+TEST_F(MoversTest, SpinnerTurnsFiveHundredDegreesPerSecondForEver) {
+  engine::Transform* t = Get("Spinner")->transform();
+  Quaternion before = t->rotation();
+  h.Step(3);  // 3 x 0.02 s x 500 = 30 degrees
+  EXPECT_NEAR(Quaternion::Angle(before, t->rotation()), 30, 0.01);
+  EXPECT_NEAR(t->eulerAngles().x, 0, 1e-3);
+  h.Step(50);
+  EXPECT_TRUE(Exists("Spinner"));
+}
+
+TEST_F(MoversTest, VerticalSpinnerTurnsAboutItsYAxisAndGoesAtTheGround) {
+  engine::Transform* t = Get("ShelfSpinner")->transform();
+  h.Step(2);
+  Vector3 e = t->eulerAngles();
+  EXPECT_NEAR(e.z, 0, 1e-3);
+  EXPECT_GT(std::abs(Quaternion::Angle(Quaternion::identity(), t->rotation())), 1);
+  // The other one falls onto the floor, tagged "Ground"; this one lies on an untagged shelf.
+  ASSERT_TRUE(h.StepUntil([] { return !Exists("FallingSpinner"); }, 200));
+  h.Step(50);
+  EXPECT_TRUE(Exists("ShelfSpinner"));
+}
+
+struct SwingRow {
+  const char* arm;
+  float yaw;  // 180 with the tag "reverse"
+};
+
+class SwingTest : public MoversTest, public ::testing::WithParamInterface<SwingRow> {};
+
+// The arm goes to (0, yaw, 0) at once (it starts there or turns there), waits 1 s, eases to
+// (0, yaw, -90) and lands on it exactly, waits 1 s, and comes back; a second entry adds nothing.
+TEST_P(SwingTest, SwingsBetweenItsTwoRotationsWithPauses) {
+  const SwingRow& row = GetParam();
+  engine::Transform* arm = Child(row.arm, "Arm")->transform();
+  const Quaternion rest = Quaternion::Euler(0, row.yaw, 0);
+  const Quaternion out = Quaternion::Euler(0, row.yaw, -90);
+  h.Step(20);
+  EXPECT_EQ(arm->rotation(), Quaternion::identity());
+
+  EnterArm(row.arm);
+  ASSERT_TRUE(h.StepUntil([&] { return arm->rotation() == rest; }, 200));
+  int waited = 2;
+  EnterArm(row.arm);  // a later entry starts nothing (two frames)
+  while (arm->rotation() == rest && waited < 200) {
+    h.Step();
+    ++waited;
+  }
+  EXPECT_NEAR(waited * 0.02, 1.0, 0.03);
+  // First step of the move: frame time x rate = 0.1 of the way to -90 degrees.
+  EXPECT_NEAR(Quaternion::Angle(arm->rotation(), rest), Quaternion::Angle(rest, Quaternion::Lerp(rest, out, 0.1f)),
+              1e-3);
+  int moving = 1;
+  while (!(arm->rotation() == out) && moving < 500) {
+    h.Step();
+    ++moving;
+  }
+  EXPECT_EQ(arm->rotation(), out);
+  // Easing 0.1 per frame at 50 frames a second: about 1.3 s from 90 degrees to within 0.1.
+  EXPECT_NEAR(moving * 0.02, 1.3, 0.1);
+  h.StepSeconds(1.05);
+  EXPECT_GT(Quaternion::Angle(arm->rotation(), out), 1);
+  ASSERT_TRUE(h.StepUntil([&] { return arm->rotation() == rest; }, 200));
+  EXPECT_EQ(h.Log().CountLevel(LogLevel::Error), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Arms, SwingTest, ::testing::Values(SwingRow{"Arm", 0}, SwingRow{"ArmReverse", 180}));
+
+TEST_F(MoversTest, SwingWithoutItsArmFailsOnceAndNeverStartsAgain) {
+  Get("Arm")->GetComponent<RotateObstacle>()->daste_tigh1 = nullptr;
+  EnterArm("Arm");
+  h.Step(100);
+  EnterArm("Arm");
+  h.Step(10);
+  EXPECT_EQ(h.Log().CountLevel(LogLevel::Error), 1);
+}
+
+TEST_F(MoversTest, CrateInTheArmsZoneStartsNothing) {
+  EnterArm("Arm", Crate());
+  h.Step(100);
+  EXPECT_EQ(Child("Arm", "Arm")->transform()->rotation(), Quaternion::identity());
+}
+
+class PlatformTest : public MechanicsTest {
+ protected:
+  PlatformTest() : MechanicsTest(HarnessOptions{{}, true}) {}
+
+  void OpenWithLives(int lives) {
+    h.Store().SetInt("Lives", lives);
+    ASSERT_TRUE(h.Store().Save());
+    Open("MechMovers");
+  }
+  /// "Lives" as a fresh store over the save file reads it.
+  int LivesOnDisk() {
+    engine::PersistentStore s;
+    EXPECT_TRUE(s.Open(h.DataDir() / "saves.db"));
+    return s.GetInt("Lives", -1);
+  }
+  static MovingPlatform* Lift() { return Get("Lift")->GetComponent<MovingPlatform>(); }
+  static float LiftY() { return PositionOf("Lift").y; }
+  /// Puts the character on the platform, inside its zone.
+  void Ride(int frames = 1) { Land(Get("Lift"), 0.62f, Player(), frames); }
+};
+
+TEST_F(PlatformTest, RisesWhileThePlayerIsInsideAndHaltsWhenTheyLeave) {
+  OpenWithLives(10);
+  h.Step(10);
+  EXPECT_EQ(LiftY(), -2);
+  Ride(10);
+  float risen = LiftY();
+  EXPECT_NEAR(risen, -2 + 2 * 0.02f * 10, 0.041f);
+  Place(Player(), kAway, 10);
+  EXPECT_FLOAT_EQ(LiftY(), risen);
+  Ride(10);
+  EXPECT_GT(LiftY(), risen + 0.3f);  // on from where it stopped, not from the start
+}
+
+TEST_F(PlatformTest, AtTheTopWithLivesLeftOneLifeIsSavedAndTheStageReloads) {
+  OpenWithLives(10);
+  Lift()->maxHeight = -1.5f;
+  Ride(20);
+  EXPECT_EQ(LivesOnDisk(), 9);
+  h.Step(2);
+  EXPECT_EQ(LiftY(), -2);  // the reloaded stage has it where the scene puts it
+  EXPECT_EQ(LivesOnDisk(), 9);
+}
+
+TEST_F(PlatformTest, AtTheTopWithTheLastLifeThePanelOpensAndOnlyOneLifeGoes) {
+  OpenWithLives(1);
+  Lift()->maxHeight = -1.5f;
+  Ride(200);  // the character stays on the platform the whole time
+  EXPECT_EQ(LivesOnDisk(), 0);
+  EXPECT_TRUE(Panel()->activeSelf());
+}
+
+TEST_F(PlatformTest, TargetAlreadyAtTheTopCostsALifeInTheFirstFrameInside) {
+  OpenWithLives(10);
+  Lift()->maxHeight = -2;
+  Ride(1);
+  EXPECT_EQ(LivesOnDisk(), 9);
+}
+
+TEST_F(PlatformTest, WithoutTheControllerTheTopIsAnErrorAndCostsNothing) {
+  OpenWithLives(10);
+  Lift()->maxHeight = -1.5f;
+  Lift()->playerMovement = nullptr;
+  Ride(60);
+  EXPECT_EQ(h.Log().CountLevel(LogLevel::Error), 1);
+  EXPECT_EQ(LivesOnDisk(), 10);
+}
+
+}  // namespace
+}  // namespace game::test
