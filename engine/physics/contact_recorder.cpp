@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <functional>
 #include <string_view>
+#include <tuple>
 
 #include "engine/core/engine.h"
 #include "engine/core/error_boundary.h"
@@ -29,31 +30,57 @@ void CallAll(GameObject* o, std::string_view hook, const std::function<void(Comp
   }
 }
 
-// Fixtures of other non-dynamic bodies that overlap one fixture child of a kinematic body, one
-// of the two a trigger.
+// Our colliders are circles and convex polygons. Box2D wants the polygon first, so a circle against
+// a polygon is computed the other way round and `flipped` says so. False when they do not touch.
+bool CollideSolid(const b2Fixture* fa, const b2Fixture* fb, b2Manifold& m, bool& flipped) {
+  m.pointCount = 0;
+  flipped = fa->GetShape()->GetType() == b2Shape::e_circle && fb->GetShape()->GetType() == b2Shape::e_polygon;
+  if (flipped) std::swap(fa, fb);
+  const b2Shape* a = fa->GetShape();
+  const b2Shape* b = fb->GetShape();
+  const b2Transform& xa = fa->GetBody()->GetTransform();
+  const b2Transform& xb = fb->GetBody()->GetTransform();
+  bool polyA = a->GetType() == b2Shape::e_polygon;
+  bool circleB = b->GetType() == b2Shape::e_circle;
+  if (polyA && !circleB)
+    b2CollidePolygons(&m, static_cast<const b2PolygonShape*>(a), xa, static_cast<const b2PolygonShape*>(b), xb);
+  else if (polyA)
+    b2CollidePolygonAndCircle(&m, static_cast<const b2PolygonShape*>(a), xa, static_cast<const b2CircleShape*>(b), xb);
+  else
+    b2CollideCircles(&m, static_cast<const b2CircleShape*>(a), xa, static_cast<const b2CircleShape*>(b), xb);
+  return m.pointCount > 0;
+}
+
+// Fixtures of other non-dynamic bodies that touch one fixture child of a kinematic body: overlaps
+// when one of the two is a trigger, contact manifolds when both are solid.
 class KinematicOverlaps : public b2QueryCallback {
  public:
-  KinematicOverlaps(b2Fixture* fixture, int32 child) : fixture(fixture), child(child) {}
+  KinematicOverlaps(b2Fixture* fixture, int32 child, std::vector<KinematicHit>& found)
+      : fixture(fixture), child(child), found(found) {}
 
   bool ReportFixture(b2Fixture* other) override {
     b2Body* mine = fixture->GetBody();
     b2Body* theirs = other->GetBody();
     if (theirs == mine || theirs->GetType() == b2_dynamicBody) return true;
-    if (!fixture->IsSensor() && !other->IsSensor()) return true;
+    KinematicHit hit{other, {}, false};
+    hit.manifold.pointCount = 0;
+    if (!fixture->IsSensor() && !other->IsSensor()) {
+      if (CollideSolid(fixture, other, hit.manifold, hit.flipped)) found.push_back(hit);
+      return true;
+    }
     for (int32 c = 0; c < other->GetShape()->GetChildCount(); ++c)
       if (b2TestOverlap(fixture->GetShape(), child, other->GetShape(), c, mine->GetTransform(),
                         theirs->GetTransform())) {
-        found.push_back(other);
+        found.push_back(hit);
         break;
       }
     return true;
   }
 
-  std::vector<b2Fixture*> found;
-
  private:
   b2Fixture* fixture;
   int32 child;
+  std::vector<KinematicHit>& found;
 };
 
 }  // namespace
@@ -115,43 +142,73 @@ void ContactRecorder::MarkDirty(const Key& key, Pair& p) {
   dirtyOrder.push_back(key);
 }
 
-void ContactRecorder::SweepKinematicTriggers(b2World& world) {
-  std::vector<std::pair<Collider2D*, Collider2D*>> found;
+void ContactRecorder::SweepKinematic(b2World& world) {
+  sweepFound.clear();
   for (b2Body* body = world.GetBodyList(); body; body = body->GetNext()) {
     if (body->GetType() != b2_kinematicBody || !body->IsEnabled()) continue;
     for (b2Fixture* f = body->GetFixtureList(); f; f = f->GetNext())
       for (int32 child = 0; child < f->GetShape()->GetChildCount(); ++child) {
-        KinematicOverlaps query(f, child);
+        sweepHits.clear();
+        KinematicOverlaps query(f, child, sweepHits);
         world.QueryAABB(&query, f->GetAABB(child));
-        for (b2Fixture* other : query.found) {
+        for (const auto& hit : sweepHits) {
           Collider2D* a = ColliderOf(f);
-          Collider2D* b = ColliderOf(other);
+          Collider2D* b = ColliderOf(hit.other);
           if (!a || !b || a == b) continue;
-          if (a->state->sequence > b->state->sequence) std::swap(a, b);
-          found.emplace_back(a, b);
+          bool trigger = f->IsSensor() || hit.other->IsSensor();
+          bool swapped = a->state->sequence > b->state->sequence;
+          Swept s{swapped ? b : a, swapped ? a : b, trigger, {}, {}};
+          if (!trigger) {
+            // As side `first` wants them: normals from `second` into it, velocity of `second` minus its own.
+            b2Fixture* ma = hit.flipped ? hit.other : f;  // the manifold's side A
+            b2Fixture* mb = hit.flipped ? f : hit.other;
+            b2WorldManifold wm;
+            wm.Initialize(&hit.manifold, ma->GetBody()->GetTransform(), ma->GetShape()->m_radius,
+                          mb->GetBody()->GetTransform(), mb->GetShape()->m_radius);
+            // Box2D's normal points from A to B; `first` is A unless exactly one of the two swaps happened.
+            b2Vec2 n = (swapped != hit.flipped) ? wm.normal : -wm.normal;
+            for (int i = 0; i < hit.manifold.pointCount; ++i)
+              s.points.push_back({{wm.points[i].x, wm.points[i].y}, {n.x, n.y}});
+            b2Vec2 va = f->GetBody()->GetLinearVelocity();
+            b2Vec2 vb = hit.other->GetBody()->GetLinearVelocity();
+            b2Vec2 rel = swapped ? va - vb : vb - va;
+            s.relativeVelocity = {rel.x, rel.y};
+          }
+          sweepFound.push_back(std::move(s));
         }
       }
   }
   // Creation order, so that the calls come in the same order on every run.
-  auto bySequence = [](const auto& x, const auto& y) {
-    return std::pair(x.first->state->sequence, x.second->state->sequence) <
-           std::pair(y.first->state->sequence, y.second->state->sequence);
+  auto bySequence = [](const Swept& x, const Swept& y) {
+    return std::tuple(x.first->state->sequence, x.second->state->sequence, x.trigger) <
+           std::tuple(y.first->state->sequence, y.second->state->sequence, y.trigger);
   };
-  std::sort(found.begin(), found.end(), bySequence);
-  found.erase(std::unique(found.begin(), found.end()), found.end());
+  auto samePair = [](const Swept& x, const Swept& y) {
+    return x.first == y.first && x.second == y.second && x.trigger == y.trigger;
+  };
+  std::stable_sort(sweepFound.begin(), sweepFound.end(), bySequence);
+  sweepFound.erase(std::unique(sweepFound.begin(), sweepFound.end(), samePair), sweepFound.end());
 
-  std::vector<Key> now;
-  for (auto [a, b] : found) now.push_back({a->GetLifetime().get(), b->GetLifetime().get(), true});
+  sweepNow.clear();
+  for (const Swept& s : sweepFound)
+    sweepNow.push_back({s.first->GetLifetime().get(), s.second->GetLifetime().get(), s.trigger});
   for (const Key& key : swept)
-    if (std::find(now.begin(), now.end(), key) == now.end())
+    if (std::find(sweepNow.begin(), sweepNow.end(), key) == sweepNow.end())
       if (auto it = pairs.find(key); it != pairs.end()) {
         it->second.touching -= 1;
         MarkDirty(key, it->second);
       }
-  for (size_t i = 0; i < found.size(); ++i)
-    if (std::find(swept.begin(), swept.end(), now[i]) == swept.end())
-      Entry(found[i].first, found[i].second, true).touching += 1;
-  swept = std::move(now);
+  for (size_t i = 0; i < sweepFound.size(); ++i) {
+    if (std::find(swept.begin(), swept.end(), sweepNow[i]) != swept.end()) continue;
+    Swept& s = sweepFound[i];
+    Pair& p = Entry(s.first, s.second, s.trigger);
+    if (!s.trigger && p.touching == 0) {
+      p.points = std::move(s.points);
+      p.relativeVelocity = s.relativeVelocity;
+    }
+    p.touching += 1;
+  }
+  swept.swap(sweepNow);
 }
 
 void ContactRecorder::Dispatch() {

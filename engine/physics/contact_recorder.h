@@ -16,6 +16,13 @@ namespace engine {
 
 class Collider2D;
 
+/// A fixture that touches a kinematic body's fixture, found by the kinematic sweep.
+struct KinematicHit {
+  b2Fixture* other;
+  b2Manifold manifold;  // no points for a trigger overlap
+  bool flipped;         // the manifold was computed with `other` as its side A
+};
+
 /// Counts touching fixture pairs per collider pair while Box2D reports them (during Step and
 /// when fixtures are destroyed), and turns the net change since the last Dispatch into enter
 /// and exit calls. A collider whose fixtures are rebuilt and touch again in the next step
@@ -29,11 +36,12 @@ class ContactRecorder : public b2ContactListener {
   /// last call. Hooks may change the world; what they change is reported next time.
   void Dispatch();
 
-  /// Box2D only pairs fixtures when one body is dynamic, but a trigger also fires between a
-  /// kinematic body and a static or kinematic one. Finds those overlaps (one side a trigger)
-  /// and counts their changes like Box2D's own. Call after each Step; costs one broad-phase
-  /// query per fixture of a kinematic body.
-  void SweepKinematicTriggers(b2World& world);
+  /// Box2D only pairs fixtures when one body is dynamic, but a kinematic body also touches a
+  /// static or kinematic one: a trigger fires, and two solid colliders make a contact (a spinner
+  /// meeting the ground). Finds those overlaps and counts their changes like Box2D's own. Call
+  /// after each Step; costs one broad-phase query per fixture of a kinematic body, and reuses its
+  /// buffers, so a steady world allocates nothing here.
+  void SweepKinematic(b2World& world);
 
  private:
   struct Key {
@@ -71,8 +79,20 @@ class ContactRecorder : public b2ContactListener {
 
   std::unordered_map<Key, Pair, KeyHash> pairs;
   std::vector<Key> dirtyOrder;
-  // Kinematic trigger overlaps of the last sweep, in a fixed order.
+  struct Swept {
+    Collider2D* first;  // created first
+    Collider2D* second;
+    bool trigger;
+    std::vector<ContactPoint2D> points;  // solid only, as `first` sees them
+    Vector2 relativeVelocity;
+  };
+
+  // Kinematic overlaps of the last sweep, in a fixed order.
   std::vector<Key> swept;
+  // Scratch of the sweep, kept for its capacity.
+  std::vector<Swept> sweepFound;
+  std::vector<Key> sweepNow;
+  std::vector<KinematicHit> sweepHits;
 };
 
 }  // namespace engine

@@ -112,7 +112,7 @@ void PhysicsSystem::FixedStep(float dt) {
   SyncColliders();
   joints->Sync();
   world->Step(dt, 8, 3);
-  contacts->SweepKinematicTriggers(*world);
+  contacts->SweepKinematic(*world);
   WriteBack();
   contacts->Dispatch();
 }

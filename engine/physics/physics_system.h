@@ -28,9 +28,8 @@ class Rigidbody2D;
 /// ends its contacts: the side still in the world gets the exit after the next step, provided
 /// both colliders still exist then. Hooks reach every component of the collider's object (and of
 /// its body's object when that is another), disabled behaviours included, as in the usual 2D
-/// engines. Solid contacts need a dynamic body on one side; triggers need a body on one side,
-/// so a kinematic body's trigger overlaps against static or kinematic colliders count too.
-/// Static against static reports nothing.
+/// engines. Contacts and triggers need a body on one side: a kinematic body touches static and
+/// kinematic colliders too (reported, never pushed apart). Static against static reports nothing.
 /// Main thread only. Components enabled before the system existed join when it is made; destroy
 /// the system before its engine.
 class PhysicsSystem : public EngineSystem {

@@ -104,14 +104,53 @@ INSTANTIATE_TEST_SUITE_P(
                       KinematicCase{"TriggerOnMoverPastKinematic", true, RigidbodyType2D::Kinematic}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(ContactsTest, KinematicSolidsAgainstStaticReportNothing) {
-  auto* post = Floor("Post", {0, 0}, {1, 1})->AddComponent<Recorder>();
-  GameObject* mover = Crate("Mover", {0, 0}, {1, 1}, RigidbodyType2D::Kinematic);
+struct KinematicSolidCase {
+  const char* name;
+  RigidbodyType2D otherType;
+  bool circleMover;
+};
+
+class KinematicSolidTest : public ContactsTest, public ::testing::WithParamInterface<KinematicSolidCase> {};
+
+// A kinematic solid moved down onto a static or kinematic one touches it like a dynamic body would:
+// one enter on each side with the normal pointing into the receiver, and one exit once it is lifted.
+TEST_P(KinematicSolidTest, MovedOntoAnotherSolidEntersAndExitsOnceOnBothSides) {
+  const KinematicSolidCase& c = GetParam();
+  GameObject* post = c.otherType == RigidbodyType2D::Static ? Floor("Post", {0, 0}, {2, 1})
+                                                              : Crate("Post", {0, 0}, {2, 1}, c.otherType);
+  auto* postSide = post->AddComponent<Recorder>();
+  GameObject* mover = Make("Mover", {0, 2});
+  mover->AddComponent<Rigidbody2D>()->SetBodyType(RigidbodyType2D::Kinematic);
+  if (c.circleMover)
+    mover->AddComponent<CircleCollider2D>()->radius = 0.5f;
+  else
+    mover->AddComponent<BoxCollider2D>()->size = {1, 1};
   auto* moverSide = mover->AddComponent<Recorder>();
-  Frames(5);
-  EXPECT_TRUE(post->events.empty());
+  Frames(2);
   EXPECT_TRUE(moverSide->events.empty());
+  for (int i = 0; i < 20 && moverSide->events.empty(); ++i) {
+    mover->transform()->SetPosition(mover->transform()->position() - Vector3{0, 0.05f, 0});
+    Frames(1);
+  }
+  ASSERT_EQ(moverSide->Summary(), std::vector<std::string>{"CollisionEnter:Post"});
+  ASSERT_EQ(postSide->Summary(), std::vector<std::string>{"CollisionEnter:Mover"});
+  ASSERT_GT(moverSide->events[0].collision.contactCount(), 0);
+  EXPECT_NEAR(moverSide->events[0].collision.GetContact(0).normal.y, 1, 1e-4);
+  EXPECT_NEAR(postSide->events[0].collision.GetContact(0).normal.y, -1, 1e-4);
+  Frames(5);
+  EXPECT_EQ(moverSide->events.size(), 1u);
+  mover->transform()->SetPosition({0, 3, 0});
+  Frames(2);
+  EXPECT_EQ(moverSide->Summary(), (std::vector<std::string>{"CollisionEnter:Post", "CollisionExit:Post"}));
+  EXPECT_EQ(postSide->Summary(), (std::vector<std::string>{"CollisionEnter:Mover", "CollisionExit:Mover"}));
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Sides, KinematicSolidTest,
+    ::testing::Values(KinematicSolidCase{"BoxOntoStatic", RigidbodyType2D::Static, false},
+                      KinematicSolidCase{"CircleOntoStatic", RigidbodyType2D::Static, true},
+                      KinematicSolidCase{"BoxOntoKinematic", RigidbodyType2D::Kinematic, false}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // Destroy takes the shape out at once, so the exit comes in the next step, while the mover
 // still exists; nothing comes after it.
