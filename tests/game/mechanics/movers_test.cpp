@@ -43,7 +43,9 @@ TEST_F(MoversTest, VerticalSpinnerTurnsAboutItsYAxisAndGoesAtTheGround) {
   Vector3 e = t->eulerAngles();
   EXPECT_NEAR(e.z, 0, 1e-3);
   EXPECT_GT(std::abs(Quaternion::Angle(Quaternion::identity(), t->rotation())), 1);
-  // The other one falls onto the floor, tagged "Ground"; this one lies on an untagged shelf.
+  // The kinematic one stands in the floor, tagged "Ground"; another falls onto it; this one lies
+  // on an untagged shelf.
+  EXPECT_FALSE(Exists("GroundedSpinner"));
   ASSERT_TRUE(h.StepUntil([] { return !Exists("FallingSpinner"); }, 200));
   h.Step(50);
   EXPECT_TRUE(Exists("ShelfSpinner"));
