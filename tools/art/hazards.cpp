@@ -90,6 +90,33 @@ Canvas Fan() {  // a ceiling fan seen from the side, 1.6 x 0.3 units
   return c;
 }
 
+// A steel blade with serrated edges along its length, which repeats: tiles join into longer blades.
+Canvas Blade(int width, int length, bool upright) {
+  using namespace palette;
+  Canvas c(upright ? width : length, upright ? length : width);
+  auto at = [upright](float along, float across) { return upright ? Point{across, along} : Point{along, across}; };
+  float w = static_cast<float>(width), l = static_cast<float>(length);
+  std::vector<Point> edge;
+  const int teeth = 6;
+  float step = l / teeth;
+  for (int i = 0; i < teeth; ++i) {  // one side's teeth, then back along the other
+    edge.push_back(at(i * step, 6));
+    edge.push_back(at(i * step + step / 2, 0.5f));
+  }
+  edge.push_back(at(l, 6));
+  for (int i = teeth; i > 0; --i) {
+    edge.push_back(at(i * step, w - 6));
+    edge.push_back(at(i * step - step / 2, w - 0.5f));
+  }
+  edge.push_back(at(0, w - 6));
+  c.Polygon(edge, ink);
+  std::vector<Point> body{at(0, 7.5f), at(l, 7.5f), at(l, w - 7.5f), at(0, w - 7.5f)};
+  c.Polygon(body, steel);
+  c.Polygon({at(0, w / 2), at(l, w / 2), at(l, w - 7.5f), at(0, w - 7.5f)}, steelShade);
+  c.Polygon({at(0, w / 2 - 1.5f), at(l, w / 2 - 1.5f), at(l, w / 2 + 1.5f), at(0, w / 2 + 1.5f)}, danger);
+  return c;
+}
+
 }  // namespace
 
 std::vector<Piece> HazardPieces() {
@@ -99,6 +126,8 @@ std::vector<Piece> HazardPieces() {
   out.push_back({"ball", Ball()});
   out.push_back({"crusher", Crusher()});
   out.push_back({"fan", Fan()});
+  out.push_back({"blade", Blade(27, 90, true)});  // 0.3 x 1 units, upright
+  out.push_back({"bar", Blade(23, 72, false)});   // 0.8 x 0.25 units, lying
   return out;
 }
 

@@ -78,23 +78,23 @@ Canvas Goal() {
   return c;
 }
 
-// A portal: rings of violet light. 1 x 1.5 units.
+// A portal: rings of violet light. 0.8 x 1.4 units.
 Canvas Portal() {
-  Canvas c(90, 135);
+  Canvas c(72, 126);
   const Rgba rings[] = {Rgba::Bytes(38, 30, 48), Rgba::Bytes(120, 60, 200), Rgba::Bytes(170, 110, 240),
                         Rgba::Bytes(210, 170, 255), Rgba::Bytes(245, 235, 255)};
-  for (int i = 0; i < 5; ++i) c.Ellipse({45, 67.5f}, 43 - i * 8.0f, 65 - i * 12.0f, rings[i]);
+  for (int i = 0; i < 5; ++i) c.Ellipse({36, 63}, 35 - i * 6.5f, 62 - i * 11.0f, rings[i]);
   return c;
 }
 
-// A wooden sign board on a post. 1.5 x 0.75 units.
+// A word sign: a wooden board. 1.2 x 0.5 units.
 Canvas Sign() {
   using namespace palette;
-  Canvas c(135, 68);
-  c.RoundRect(1, 1, 133, 66, 8, ink);
-  c.RoundRect(4, 4, 127, 60, 6, woodDark);
-  c.RoundRect(4, 4, 127, 56, 6, wood);
-  for (float y : {22.0f, 42.0f}) c.Line({10, y}, {125, y}, 1.5f, woodDark);
+  Canvas c(108, 45);
+  c.RoundRect(1, 1, 106, 43, 7, ink);
+  c.RoundRect(4, 4, 100, 37, 5, woodDark);
+  c.RoundRect(4, 4, 100, 33, 5, wood);
+  c.Line({10, 21}, {98, 21}, 1.5f, woodDark);
   return c;
 }
 

@@ -70,6 +70,18 @@ Canvas Door() {
   return c;
 }
 
+// A plank for moving platforms: 1 x 0.3 units, repeating along its length.
+Canvas Platform() {
+  using namespace palette;
+  Canvas c(kTile, 27);
+  c.RoundRect(0, 0, kTile, 27, 6, ink);
+  c.RoundRect(3, 3, kTile - 6, 21, 4, woodDark);
+  c.RoundRect(3, 3, kTile - 6, 15, 4, wood);
+  c.Circle({12, 13}, 2.5f, ink);
+  c.Circle({kTile - 12.0f, 13}, 2.5f, ink);
+  return c;
+}
+
 }  // namespace
 
 std::vector<Piece> TilePieces() {
@@ -77,6 +89,7 @@ std::vector<Piece> TilePieces() {
   out.push_back({"ground", Ground()});
   out.push_back({"block", Block()});
   out.push_back({"door", Door()});
+  out.push_back({"platform", Platform()});
   return out;
 }
 
