@@ -96,6 +96,12 @@ void Painter::DrawImage(SDL_Texture* texture, const SDL_Rect& source, const Vect
   Vector2 center = (corners[0] + corners[2]) * 0.5f;
   double angle = std::atan2(across.y, across.x) * 180.0 / 3.14159265358979323846;
   SDL_FRect target{center.x - width * 0.5f, center.y - height * 0.5f, width, height};
+  if (std::abs(across.y) < 1e-3f) {
+    // Unturned: whole-pixel edges, so tiles side by side meet without a gap or an overlap.
+    float x0 = std::round(target.x), y0 = std::round(target.y);
+    target = {x0, y0, std::round(target.x + width) - x0, std::round(target.y + height) - y0};
+    angle = 0;
+  }
   SDL_SetTextureColorMod(texture, Channel(tint.r), Channel(tint.g), Channel(tint.b));
   SDL_SetTextureAlphaMod(texture, Channel(tint.a));
   SDL_RenderCopyExF(sdl, texture, &source, &target, angle, nullptr, mirrored ? SDL_FLIP_HORIZONTAL : SDL_FLIP_NONE);

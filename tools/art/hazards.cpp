@@ -117,12 +117,27 @@ Canvas Blade(int width, int length, bool upright) {
   return c;
 }
 
+// A deadly block: a dark red base with warning stripes under a row of teeth. 1 x 1 unit.
+Canvas HazardBlock() {
+  using namespace palette;
+  Canvas c(90, 90);
+  c.RoundRect(0, 40, 90, 50, 8, ink);
+  c.Fill(3, 43, 87, 87, [](float x, float y) { return x >= 3 && x < 87 && y >= 43 && y < 87; },
+         [](float x, float y) { return std::fmod(x + y, 24.0f) < 12 ? Rgba::Bytes(150, 28, 40) : Rgba::Bytes(64, 18, 28); });
+  for (int i = 0; i < 3; ++i) {
+    float x = 3 + i * 28.0f;
+    Tooth(c, {x, 44}, {x + 28, 44}, {x + 14, 3});
+  }
+  return c;
+}
+
 }  // namespace
 
 std::vector<Piece> HazardPieces() {
   std::vector<Piece> out;
   out.push_back({"spike", Spike()});
   out.push_back({"saw", Saw()});
+  out.push_back({"hazard", HazardBlock()});
   out.push_back({"ball", Ball()});
   out.push_back({"crusher", Crusher()});
   out.push_back({"fan", Fan()});

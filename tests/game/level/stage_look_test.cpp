@@ -63,6 +63,7 @@ TEST_F(StageLookTest, LabelsReadAgainstEveryColourOfTheStageBehindThem) {
   };
   const Case cases[] = {
       {"Canvas/LivesText", "Canvas/LivesBacking"},
+      {"StageLabel/StageNumber", "StageLabel/StageBacking"},
       {"Canvas/SentenceBackdrop/Sentence", "Canvas/SentenceBackdrop"},
       {"Canvas/Left/Label", "Canvas/Left"},
       {"Canvas/Right/Label", "Canvas/Right"},
