@@ -1,5 +1,7 @@
 // Delayed calls of named methods, in game time.
 
+#include <algorithm>
+
 #include "engine/core/engine.h"
 #include "engine/core/time.h"
 #include "tests/core/core_fixture.h"
@@ -98,6 +100,23 @@ TEST_F(InvokeTest, PendingCallDiesWhenItsSceneUnloads) {
   SceneManager::LoadScene("alpha");
   Step(10);
   EXPECT_TRUE(Journal::Only("Ping").empty());
+}
+
+TEST_F(InvokeTest, CallOfAComponentThatHasNotStartedWaitsForItsStart) {
+  Probe* p = MakeProbe("A");
+  p->SetEnabled(false);  // a disabled behaviour does not start
+  p->Invoke("Ping", 0);
+  Step(3);
+  EXPECT_EQ(p->pings, 0);
+  Journal::Lines().clear();
+  p->SetEnabled(true);
+  Step();
+  EXPECT_EQ(p->pings, 1);
+  const auto& lines = Journal::Lines();
+  auto start = std::find(lines.begin(), lines.end(), "A.Start");
+  auto ping = std::find(lines.begin(), lines.end(), "A.Ping");
+  ASSERT_NE(ping, lines.end());
+  EXPECT_LT(start, ping);
 }
 
 TEST_F(InvokeTest, UnknownMethodNameIsAnError) {

@@ -46,6 +46,35 @@ TEST_P(LandingTest, BoxDroppedOnGroundReportsOneEnterPerSideWithNormalsIntoTheRe
 
 INSTANTIATE_TEST_SUITE_P(CreationOrder, LandingTest, ::testing::Bool());
 
+// Remembers whether its Start had run when the first contact call came.
+class StartWatcher : public Recorder {
+ public:
+  void Start() override { started = true; }
+  void OnTriggerEnter2D(Collider2D* other) override {
+    if (events.empty()) startedAtFirstCall = started;
+    Recorder::OnTriggerEnter2D(other);
+  }
+  bool started = false;
+  bool startedAtFirstCall = false;
+};
+
+TEST_F(ContactsTest, AnObjectSpawnedInsideACallbackStartsBeforeItsFirstContact) {
+  GameObject* zone = Floor("Zone", {0, 0}, {4, 4});
+  zone->GetComponent<Collider2D>()->SetIsTrigger(true);
+  Crate("Ball", {0, 1.5f}, {0.5f, 0.5f});
+  StartWatcher* spawned = nullptr;
+  zone->AddComponent<Recorder>()->onEvent = [&](Recorder&) {
+    if (spawned) return;
+    GameObject* late = Crate("Late", {0, 0}, {0.5f, 0.5f});
+    spawned = late->AddComponent<StartWatcher>();
+  };
+  // Three physics steps in one frame: the ball enters in the first, the spawned object in the next.
+  engine->Frame(0.06f);
+  ASSERT_NE(spawned, nullptr);
+  ASSERT_EQ(spawned->Count("TriggerEnter"), 1);
+  EXPECT_TRUE(spawned->startedAtFirstCall);
+}
+
 TEST_F(ContactsTest, FallingThroughATriggerEntersAndExitsOnceOnBothSides) {
   GameObject* zone = Floor("Zone", {0, 0}, {2, 2});
   zone->GetComponent<Collider2D>()->SetIsTrigger(true);
