@@ -7,6 +7,7 @@
 #include "engine/core/log.h"
 #include "engine/core/main_thread_dispatcher.h"
 #include "engine/core/scheduled_calls.h"
+#include "engine/core/scene_cache.h"
 #include "engine/core/scene_loader.h"
 #include "engine/core/startup_hooks.h"
 
@@ -17,7 +18,8 @@ Engine* current = nullptr;
 const auto processStart = std::chrono::steady_clock::now();
 }  // namespace
 
-Engine::Engine(EngineOptions opts) : options(std::move(opts)), rng(options.randomSeed) {
+Engine::Engine(EngineOptions opts)
+    : options(std::move(opts)), sceneCache(std::make_unique<SceneCache>()), rng(options.randomSeed) {
   std::vector<std::filesystem::path> roots(options.assetRoots.begin(), options.assetRoots.end());
   assets.SetRoots(std::move(roots));
   try {
@@ -89,7 +91,7 @@ bool Engine::ReplaceScene(const std::string& name) {
   // Build first, so a bad file leaves the current scene as it was.
   std::vector<GameObject*> built;
   try {
-    built = SceneLoader::Create(*this, SceneLoader::Parse(assets, name));
+    built = SceneLoader::Create(*this, sceneCache->Scene(assets, name));
   } catch (const std::exception& e) {
     Log::Error(std::string("Scene '") + name + "' couldn't be loaded: " + e.what());
     return false;
@@ -228,7 +230,7 @@ void Engine::DiscardBuilt(const std::vector<GameObject*>& built) {
 }
 
 GameObject* Engine::Instantiate(const TemplateRef& templ, Vector3 position, Quaternion rotation) {
-  return SceneLoader::InstantiateTemplate(*this, templ.name, position, rotation);
+  return SceneLoader::CreateCopy(*this, sceneCache->Template(assets, templ.name), position, rotation);
 }
 
 std::vector<GameObject*> Engine::Objects() const {

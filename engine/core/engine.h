@@ -16,6 +16,8 @@
 
 namespace engine {
 
+class SceneCache;
+
 struct EngineOptions {
   /// Asset roots searched in order; the built-in assets folder is usually last.
   std::vector<std::string> assetRoots;
@@ -127,6 +129,7 @@ class Engine {
 
   EngineOptions options;
   AssetLibrary assets;
+  std::unique_ptr<SceneCache> sceneCache;
   std::vector<std::unique_ptr<GameObject>> objects;
   // Enabled components that have not started yet, in the order they were enabled.
   std::vector<Ref<Component>> startQueue;

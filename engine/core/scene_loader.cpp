@@ -296,12 +296,14 @@ std::vector<GameObject*> SceneLoader::Create(Engine& engine, const SceneDescript
   return builder.built;
 }
 
-GameObject* SceneLoader::InstantiateTemplate(Engine& engine, const std::string& templateName, Vector3 position,
-                                             Quaternion rotation) {
-  Expander expander(engine.Assets());
+json SceneLoader::ExpandTemplate(const AssetLibrary& assets, const std::string& templateName) {
+  Expander expander(assets);
   LoadContext ctx;
   ctx.file = AssetLibrary::TemplatePath(templateName);
-  json desc = expander.LoadTemplate(templateName, 1, ctx);
+  return expander.LoadTemplate(templateName, 1, ctx);
+}
+
+GameObject* SceneLoader::CreateCopy(Engine& engine, const json& desc, Vector3 position, Quaternion rotation) {
   Builder builder(engine);
   GameObject* root = nullptr;
   try {

@@ -36,9 +36,12 @@ struct SceneLoader {
   /// Creates the scene's objects in file order; nothing of it exists when it throws.
   /// Returns them (not yet awake) for the caller to activate.
   static std::vector<GameObject*> Create(Engine& engine, const SceneDescription& scene);
-  /// A copy of a template at a world position and rotation, awake at once.
-  static GameObject* InstantiateTemplate(Engine& engine, const std::string& templateName, Vector3 position,
-                                         Quaternion rotation);
+  /// Reads and checks a template's object with its own templates expanded. Throws SceneError.
+  static nlohmann::json ExpandTemplate(const AssetLibrary& assets, const std::string& templateName);
+  /// A copy of an expanded template at a world position and rotation, awake at once; its
+  /// references outside itself resolve in the active scene.
+  static GameObject* CreateCopy(Engine& engine, const nlohmann::json& expandedTemplate, Vector3 position,
+                                Quaternion rotation);
 };
 
 }  // namespace engine

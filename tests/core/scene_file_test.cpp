@@ -1,5 +1,10 @@
 // Scene and template files: what they set, how they refer to objects, and how they fail.
 
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+
 #include "engine/core/engine.h"
 #include "tests/core/core_fixture.h"
 #include "tests/platform/temp_dir.h"
@@ -104,6 +109,45 @@ TEST_F(SceneFileTest, InstantiatingAMissingTemplateThrowsAndCreatesNothing) {
   size_t before = engine->Objects().size();
   EXPECT_THROW(Instantiate(TemplateRef{"missing_one"}, {}, Quaternion::identity()), SceneError);
   EXPECT_EQ(engine->Objects().size(), before);
+}
+
+// A temporary asset root searched before the test assets, whose files a test rewrites mid-run.
+class SceneCacheTest : public CoreTest {
+ protected:
+  SceneCacheTest() {
+    root = std::filesystem::temp_directory_path() / ("trapstage-scene-cache-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(root / "scenes");
+    std::filesystem::create_directories(root / "templates");
+    EngineOptions options = Options();
+    options.assetRoots.insert(options.assetRoots.begin(), root.string());
+    engine.reset();
+    engine = std::make_unique<Engine>(options);
+  }
+  ~SceneCacheTest() override { std::filesystem::remove_all(root); }
+  void Write(const std::string& relative, const std::string& text) { std::ofstream(root / relative) << text; }
+
+  std::filesystem::path root;
+};
+
+TEST_F(SceneCacheTest, AReloadAndEachCopyBuildFromWhatWasReadFirst) {
+  Write("scenes/room.json", R"({"objects": [{"name": "First"}]})");
+  Write("templates/thing.json", R"({"name": "ThingOne"})");
+  ASSERT_TRUE(engine->LoadSceneNow("room"));
+  EXPECT_EQ(Instantiate(TemplateRef{"thing"}, {}, Quaternion::identity())->name(), "ThingOne");
+
+  Write("scenes/room.json", R"({"objects": [{"name": "Second"}]})");
+  Write("templates/thing.json", R"({"name": "ThingTwo"})");
+  ASSERT_TRUE(engine->LoadSceneNow("room"));
+  EXPECT_EQ(RootNames(*engine), (Lines{"First"}));
+  EXPECT_EQ(Instantiate(TemplateRef{"thing"}, {}, Quaternion::identity())->name(), "ThingOne");
+}
+
+TEST_F(SceneCacheTest, ABadFileIsNotKeptSoItsFixIsRead) {
+  Write("scenes/room.json", R"({"objects": [{"name": "A", "colour": 1}]})");
+  EXPECT_FALSE(engine->LoadSceneNow("room"));
+  Write("scenes/room.json", R"({"objects": [{"name": "Fixed"}]})");
+  ASSERT_TRUE(engine->LoadSceneNow("room"));
+  EXPECT_EQ(RootNames(*engine), (Lines{"Fixed"}));
 }
 
 // Files written at run time into an extra asset root: name -> text.

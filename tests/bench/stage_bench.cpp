@@ -1,0 +1,248 @@
+// Cost of the game's most frequent work on the shipped stages, each beside what the libraries
+// underneath need for the same thing: a stage reload (a death) beside parsing its file with
+// nlohmann-json and creating its bodies with Box2D, and one frame of a stage beside a raw Box2D
+// step of a copy of its world, with the allocations a frame makes.
+
+#include <benchmark/benchmark.h>
+#include <box2d/box2d.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/command_line.h"
+#include "app/systems.h"
+#include "engine/core/engine.h"
+#include "engine/core/log.h"
+#include "engine/core/persistent_store.h"
+#include "engine/physics/physics.h"
+#include "engine/platform/player_prefs.h"
+#include "game/register_components.h"
+#include "tests/bench/allocation_counter.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+constexpr float kDt = 0.02f;
+constexpr int kReloadsPerStage = 20;
+
+double Millis(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
+
+double Median(std::vector<double> v) {
+  if (v.empty()) return 0;
+  std::sort(v.begin(), v.end());
+  return v[v.size() / 2];
+}
+
+/// The stage scenes shipped in the built-in assets, whatever their number, in name order.
+std::vector<std::string> StageNames() {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(fs::path(TRAPSTAGE_ASSETS_DIR) / "scenes")) {
+    std::string stem = entry.path().stem().string();
+    if (entry.path().extension() == ".json" && stem.rfind("Stage", 0) == 0) names.push_back(stem);
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+std::string ReadFile(const fs::path& path) {
+  std::stringstream s;
+  s << std::ifstream(path).rdbuf();
+  return s.str();
+}
+
+/// The game as a headless run has it: every system, the game's components, an in-memory store.
+struct HeadlessGame {
+  HeadlessGame() {
+    engine::Log::SetStderr(false);
+    engine::PlayerPrefs::Bind(&store);
+    engine::EngineOptions options;
+    options.assetRoots = {TRAPSTAGE_ASSETS_DIR};
+    core = std::make_unique<engine::Engine>(options);
+    game::RegisterAllComponents();
+    app::CommandLine cl;
+    cl.headless = true;
+    systems = std::make_unique<app::Systems>(*core, cl);
+  }
+  ~HeadlessGame() {
+    core->Shutdown();
+    systems.reset();
+    core.reset();
+    engine::PlayerPrefs::Bind(nullptr);
+  }
+  /// Loads the stage the way a death does (requested, then done at the next frame's start).
+  void Reload(const std::string& stage) {
+    core->LoadScene(stage);
+    core->Frame(kDt);
+  }
+
+  engine::PersistentStore store;
+  std::unique_ptr<engine::Engine> core;
+  std::unique_ptr<app::Systems> systems;
+};
+
+/// The bodies and shapes of the loaded scene, as plain Box2D definitions.
+struct BodyPlan {
+  struct Shape {
+    b2Vec2 position;
+    float angle = 0;
+    b2BodyType type = b2_staticBody;
+    bool sensor = false;
+    bool circle = false;
+    float radius = 0;
+    std::vector<b2Vec2> points;
+  };
+  std::vector<Shape> shapes;
+
+  static BodyPlan Of(const engine::Engine& core) {
+    BodyPlan plan;
+    engine::LocalShape local;
+    for (engine::GameObject* o : core.Objects()) {
+      if (!o->activeInHierarchy()) continue;
+      for (auto* c : o->GetComponents<engine::Collider2D>()) {
+        if (!c->enabled()) continue;
+        c->GetShape(local);
+        Shape s;
+        engine::Vector3 p = o->transform()->position();
+        engine::Vector3 scale = o->transform()->lossyScale();
+        s.position = {p.x, p.y};
+        s.angle = o->transform()->eulerAngles().z * b2_pi / 180.0f;
+        if (engine::Rigidbody2D* rb = c->attachedRigidbody())
+          s.type = rb->bodyType() == engine::RigidbodyType2D::Dynamic     ? b2_dynamicBody
+                   : rb->bodyType() == engine::RigidbodyType2D::Kinematic ? b2_kinematicBody
+                                                                          : b2_staticBody;
+        s.sensor = c->isTrigger();
+        s.circle = local.circle;
+        s.radius = local.radius * std::max(std::abs(scale.x), std::abs(scale.y));
+        for (engine::Vector2 v : local.points) s.points.push_back({v.x * scale.x, v.y * scale.y});
+        plan.shapes.push_back(std::move(s));
+      }
+    }
+    return plan;
+  }
+
+  /// Creates every body in `world`, one body per shape.
+  void Create(b2World& world) const {
+    for (const Shape& s : shapes) {
+      b2BodyDef def;
+      def.type = s.type;
+      def.position = s.position;
+      def.angle = s.angle;
+      def.fixedRotation = s.type == b2_dynamicBody;
+      b2Body* body = world.CreateBody(&def);
+      b2FixtureDef fixture;
+      fixture.density = 1;
+      fixture.isSensor = s.sensor;
+      b2CircleShape circle;
+      b2PolygonShape polygon;
+      if (s.circle) {
+        circle.m_p = s.points.empty() ? b2Vec2(0, 0) : s.points[0];
+        circle.m_radius = s.radius;
+        fixture.shape = &circle;
+      } else {
+        if (s.points.size() < 3 || s.points.size() > b2_maxPolygonVertices) continue;
+        polygon.Set(s.points.data(), static_cast<int32>(s.points.size()));
+        fixture.shape = &polygon;
+      }
+      body->CreateFixture(&fixture);
+    }
+  }
+};
+
+// Every stage reloaded kReloadsPerStage times (after one warm-up load), each load timed with its
+// first frame; beside it, per stage, a parse of the same file and Box2D building the same bodies.
+void BM_StageReload(benchmark::State& state) {
+  std::vector<std::string> stages = StageNames();
+  if (stages.empty()) {
+    state.SkipWithError("no Stage*.json in the assets");
+    return;
+  }
+  HeadlessGame game;
+  std::vector<double> reloads, parses, creates, perStage;
+  for (auto _ : state) {
+    reloads.clear();
+    parses.clear();
+    creates.clear();
+    perStage.clear();
+    for (const std::string& stage : stages) {
+      game.Reload(stage);
+      std::vector<double> mine;
+      for (int i = 0; i < kReloadsPerStage; ++i) {
+        auto t0 = Clock::now();
+        game.Reload(stage);
+        mine.push_back(Millis(Clock::now() - t0));
+      }
+      reloads.insert(reloads.end(), mine.begin(), mine.end());
+      perStage.push_back(Median(mine));
+
+      std::string text = ReadFile(fs::path(TRAPSTAGE_ASSETS_DIR) / "scenes" / (stage + ".json"));
+      auto t0 = Clock::now();
+      benchmark::DoNotOptimize(nlohmann::json::parse(text));
+      parses.push_back(Millis(Clock::now() - t0));
+
+      BodyPlan plan = BodyPlan::Of(*game.core);
+      auto t1 = Clock::now();
+      {
+        b2World world(b2Vec2(0, -9.81f));
+        plan.Create(world);
+        world.Step(kDt, 8, 3);
+      }
+      creates.push_back(Millis(Clock::now() - t1));
+    }
+  }
+  state.counters["stages"] = static_cast<double>(stages.size());
+  state.counters["reload_median_ms"] = Median(reloads);
+  state.counters["reload_slowest_ms"] = *std::max_element(perStage.begin(), perStage.end());
+  state.counters["reload_worst_single_ms"] = *std::max_element(reloads.begin(), reloads.end());
+  state.counters["json_parse_median_ms"] = Median(parses);
+  state.counters["box2d_create_median_ms"] = Median(creates);
+}
+BENCHMARK(BM_StageReload)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// One frame of a stage in steady state (nobody moving, nothing reloading), beside Box2D stepping
+// a copy of its world; the allocations of the timed frames are counted.
+void BM_StageFrame(benchmark::State& state) {
+  std::vector<std::string> stages = StageNames();
+  size_t index = std::min(static_cast<size_t>(state.range(0)), stages.empty() ? 0 : stages.size() - 1);
+  if (stages.empty()) {
+    state.SkipWithError("no Stage*.json in the assets");
+    return;
+  }
+  HeadlessGame game;
+  game.Reload(stages[index]);
+  for (int i = 0; i < 50; ++i) game.core->Frame(kDt);  // settled: routines waiting, bodies resting
+  BodyPlan plan = BodyPlan::Of(*game.core);
+  b2World world(b2Vec2(0, -9.81f));
+  plan.Create(world);
+
+  double ours = 0, raw = 0;
+  long frames = 0;
+  long allocated = 0;
+  for (auto _ : state) {
+    long before = static_cast<long>(engine::bench::AllocationCount());
+    auto t0 = Clock::now();
+    game.core->Frame(kDt);
+    auto t1 = Clock::now();
+    allocated += static_cast<long>(engine::bench::AllocationCount()) - before;
+    world.Step(kDt, 8, 3);
+    auto t2 = Clock::now();
+    ours += Millis(t1 - t0);
+    raw += Millis(t2 - t1);
+    ++frames;
+  }
+  state.SetLabel(stages[index]);
+  state.counters["frame_us"] = ours / static_cast<double>(frames) * 1000;
+  state.counters["raw_step_us"] = raw / static_cast<double>(frames) * 1000;
+  state.counters["allocs_per_frame"] = static_cast<double>(allocated) / static_cast<double>(frames);
+}
+BENCHMARK(BM_StageFrame)->Arg(0)->Arg(36)->Arg(72)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
