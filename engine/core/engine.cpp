@@ -109,7 +109,7 @@ void Engine::UnloadSceneObjects() {
     if (o->registered && !o->persistent && !o->ParentObject()) roots.push_back(o.get());
   for (GameObject* o : roots) o->destroyMarked = true;
   for (GameObject* o : roots) DestroyNow(o);
-  std::erase_if(objects, [](const std::unique_ptr<GameObject>& o) { return !o; });
+  CompactObjects();
 }
 
 void Engine::Frame(float dt) {
@@ -212,6 +212,7 @@ GameObject* Engine::CreateObject(std::string name, bool building) {
   raw->engine = this;
   raw->creationIndex = nextCreationIndex++;
   raw->registered = !building;
+  raw->slot = objects.size();
   objects.push_back(std::move(o));
   return raw;
 }
@@ -223,10 +224,13 @@ void Engine::Activate(const std::vector<GameObject*>& built) {
 }
 
 void Engine::DiscardBuilt(const std::vector<GameObject*>& built) {
-  for (GameObject* o : built)
-    for (auto& slot : objects)
-      if (slot.get() == o) slot.reset();
+  for (GameObject* o : built) objects[o->slot].reset();
+  CompactObjects();
+}
+
+void Engine::CompactObjects() {
   std::erase_if(objects, [](const std::unique_ptr<GameObject>& o) { return !o; });
+  for (size_t i = 0; i < objects.size(); ++i) objects[i]->slot = i;
 }
 
 GameObject* Engine::Instantiate(const TemplateRef& templ, Vector3 position, Quaternion rotation) {
@@ -291,32 +295,25 @@ void Engine::DisableComponent(Component* c) {
 }
 
 void Engine::DestroyMarked() {
-  // Destruction may queue more (OnDestroy destroying others): loop until quiet. Index loops,
-  // because an OnDestroy may also create objects.
+  if (destroyQueue.empty()) return;
+  // Destruction may queue more (OnDestroy destroying others): loop until quiet.
   while (!destroyQueue.empty()) {
     std::vector<std::pair<Object*, std::shared_ptr<Lifetime>>> batch;
     batch.swap(destroyQueue);
     for (auto& [target, life] : batch) {
       if (!life->alive) continue;
-      for (size_t i = 0; i < objects.size(); ++i) {
-        GameObject* o = objects[i].get();
-        if (!o) continue;
-        if (o == target) {
-          DestroyNow(o);
-          break;
-        }
-        bool found = false;
-        for (size_t k = 0; k < o->comps.size() && !found; ++k)
-          if (o->comps[k].get() == target) {
-            DestroyComponentNow(o->comps[k].get());
-            found = true;
-          }
-        if (found) break;
-      }
+      if (auto* o = dynamic_cast<GameObject*>(target))
+        DestroyNow(o);
+      else
+        DestroyComponentNow(static_cast<Component*>(target));
     }
   }
-  std::erase_if(objects, [](const std::unique_ptr<GameObject>& o) { return !o; });
-  for (auto& o : objects) std::erase_if(o->comps, [](const std::unique_ptr<Component>& c) { return !c; });
+  CompactObjects();
+  for (auto& o : objects)
+    if (o->hasEmptySlots) {
+      std::erase_if(o->comps, [](const std::unique_ptr<Component>& c) { return !c; });
+      o->hasEmptySlots = false;
+    }
 }
 
 void Engine::DestroyNow(GameObject* object) {
@@ -339,12 +336,7 @@ void Engine::DestroyNow(GameObject* object) {
     }
   }
   if (Transform* p = object->transform()->parent()) std::erase(p->kids, object->transform());
-  for (size_t i = 0; i < objects.size(); ++i) {
-    if (objects[i].get() == object) {
-      objects[i].reset();
-      break;
-    }
-  }
+  objects[object->slot].reset();
 }
 
 void Engine::DestroyComponentNow(Component* c) {
@@ -358,6 +350,7 @@ void Engine::DestroyComponentNow(Component* c) {
   }
   for (auto& slot : o->comps)
     if (slot.get() == c) slot.reset();
+  o->hasEmptySlots = true;
 }
 
 GameObject* Instantiate(const TemplateRef& templ, Vector3 position, Quaternion rotation) {

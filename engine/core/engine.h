@@ -125,6 +125,8 @@ class Engine {
   void DestroyMarked();
   void DestroyNow(GameObject* object);
   void DestroyComponentNow(Component* c);
+  /// Drops the emptied slots of `objects` and renumbers the rest.
+  void CompactObjects();
   bool ResumeRoutine(RunningRoutine& r);
 
   EngineOptions options;
@@ -134,8 +136,6 @@ class Engine {
   // Enabled components that have not started yet, in the order they were enabled.
   std::vector<Ref<Component>> startQueue;
   std::vector<Ref<Component>> startBatch;  // kept to reuse its storage
-  // Set when a slot of `objects` (or of an object's components) was emptied this frame.
-  bool needsCompaction = false;
   std::vector<EngineSystem*> systems;
   std::vector<std::unique_ptr<Invocation>> invocations;
   std::vector<std::unique_ptr<RunningRoutine>> routines;

@@ -27,10 +27,18 @@ GameObject* GameObject::ParentObject() const {
   return p ? p->gameObject() : nullptr;
 }
 
-bool GameObject::activeInHierarchy() const {
-  for (const GameObject* o = this; o; o = o->ParentObject())
-    if (!o->selfActive) return false;
-  return true;
+void GameObject::RefreshHierarchyActive() {
+  // A loop, not recursion: hierarchies may be thousands deep.
+  std::vector<GameObject*> stack{this};
+  while (!stack.empty()) {
+    GameObject* o = stack.back();
+    stack.pop_back();
+    GameObject* parent = o->ParentObject();
+    bool active = o->selfActive && (!parent || parent->hierarchyActive);
+    if (active == o->hierarchyActive && o != this) continue;  // its subtree is already right
+    o->hierarchyActive = active;
+    for (Transform* t : o->transformComponent->children()) stack.push_back(t->gameObject());
+  }
 }
 
 void GameObject::SetActive(bool value) { SetActiveInternal(value, true); }
@@ -52,6 +60,7 @@ void GameObject::SetActiveInternal(bool value, bool runHooks) {
     std::vector<GameObject*> affected;
     if (parentActive) CollectActive(this, affected);
     selfActive = false;
+    RefreshHierarchyActive();
     if (!runHooks || !engine) return;
     for (GameObject* o : affected)
       for (size_t k = 0; k < o->comps.size(); ++k)
@@ -59,6 +68,7 @@ void GameObject::SetActiveInternal(bool value, bool runHooks) {
     return;
   }
   selfActive = true;
+  RefreshHierarchyActive();
   if (!runHooks || !engine || !parentActive || !registered) return;
   std::vector<GameObject*> affected;
   CollectActive(this, affected);

@@ -33,7 +33,9 @@ class GameObject : public Object {
   void SetLayer(int l) { objectLayer = l; }
 
   bool activeSelf() const { return selfActive; }
-  bool activeInHierarchy() const;
+  /// Active itself and every ancestor active; kept up to date by SetActive and reparenting, so
+  /// reading it costs nothing.
+  bool activeInHierarchy() const { return hierarchyActive; }
   /// Activation runs Awake (first time) and OnEnable on the components of every object that
   /// becomes active in the hierarchy; deactivation runs OnDisable and stops their routines.
   void SetActive(bool value);
@@ -107,15 +109,20 @@ class GameObject : public Object {
   friend class Transform;
   void Attach(std::unique_ptr<Component> c, const ComponentType* type);
   void SetActiveInternal(bool value, bool runHooks);
+  /// Recomputes activeInHierarchy of this object and its descendants (after a change above).
+  void RefreshHierarchyActive();
 
   std::string objectName;
   std::string objectTag = "Untagged";
   int objectLayer = 0;
   bool selfActive = true;
+  bool hierarchyActive = true;
   bool persistent = false;
   bool destroyMarked = false;
   bool registered = false;  // false only while a scene or template is being built
   uint64_t creationIndex = 0;
+  size_t slot = 0;             // index in the engine's object list
+  bool hasEmptySlots = false;  // a destroyed component left an empty slot in comps
   Transform* transformComponent = nullptr;
   std::vector<std::unique_ptr<Component>> comps;
   Engine* engine = nullptr;

@@ -52,6 +52,7 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
   if (parentT) std::erase(parentT->kids, this);
   parentT = newParent;
   if (parentT) parentT->kids.push_back(this);
+  if (GameObject* o = gameObject()) o->RefreshHierarchyActive();
   if (worldPositionStays) {
     SetPosition(worldPos);
     SetRotation(worldRot);

@@ -77,6 +77,30 @@ TEST_F(LifecycleTest, DeactivatingAParentDisablesItsActiveChildren) {
   EXPECT_FALSE(sleeper->activeInHierarchy());
 }
 
+TEST_F(LifecycleTest, ActiveInHierarchyFollowsReparentingAndAncestorsDeepDown) {
+  GameObject* off = GameObject::Create("Off");
+  off->SetActive(false);
+  GameObject* top = GameObject::Create("Top");
+  GameObject* leaf = top;
+  for (int i = 0; i < 5000; ++i) {  // deep enough that a walk per call would show
+    GameObject* next = GameObject::Create("Link");
+    next->transform()->SetParent(leaf->transform(), false);
+    leaf = next;
+  }
+  EXPECT_TRUE(leaf->activeInHierarchy());
+  top->transform()->SetParent(off->transform());
+  EXPECT_FALSE(leaf->activeInHierarchy());
+  off->SetActive(true);
+  EXPECT_TRUE(leaf->activeInHierarchy());
+  top->SetActive(false);
+  EXPECT_FALSE(leaf->activeInHierarchy());
+  top->transform()->SetParent(nullptr);
+  EXPECT_FALSE(leaf->activeInHierarchy()) << "inactive itself wherever it goes";
+  top->SetActive(true);
+  EXPECT_TRUE(leaf->activeInHierarchy());
+  Step();  // the frame loop copes with the depth
+}
+
 TEST_F(LifecycleTest, SetEnabledRunsOnDisableAndOnEnableAndGatesUpdate) {
   Probe* p = MakeProbe("A");
   p->SetEnabled(false);
