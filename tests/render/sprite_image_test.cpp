@@ -58,19 +58,22 @@ class SpriteImageTest : public ::testing::Test {
   }
 
   // Loads a scene of a camera and one object "Thing" carrying a sprite renderer with `fields`.
+  // Each gets a scene name of its own: a scene file is read once per run.
   bool LoadThing(const std::string& fields, const std::string& extraComponents = "") {
-    std::ofstream(root / "scenes/Look.json") << R"({"objects": [
+    std::string scene = "Look" + std::to_string(++loads);
+    std::ofstream(root / "scenes" / (scene + ".json")) << R"({"objects": [
       {"name": "Main Camera", "tag": "MainCamera", "position": [0, 0, -10],
        "components": [{"type": "Camera", "orthographicSize": 5, "backgroundColor": [0, 0, 0, 1]}]},
       {"name": "Thing", "components": [{"type": "SpriteRenderer", )"
                                              << fields << "}" << extraComponents << "]}]}";
-    return engine.LoadSceneNow("Look");
+    return engine.LoadSceneNow(scene);
   }
   SpriteRenderer* Thing() { return GameObject::Find("Thing")->GetComponent<SpriteRenderer>(); }
   uint32_t At(int x, int y) const { return window->PixelRGBA(x, y); }
   void Frame() { engine.Frame(0.02f); }
 
   std::filesystem::path root;
+  int loads = 0;
   Engine engine;
   OffscreenWindow* window = nullptr;
   std::unique_ptr<RenderSystem> render;
@@ -107,7 +110,7 @@ TEST_F(SpriteImageTest, MissingOrBadImageFailsTheLoadWithOneLineNamingFileAndFie
   const Case cases[] = {
       {"nothing_here", "no image sprites/nothing_here.png"},
       {"broken", "cannot read the image"},
-      {"../scenes/Look", "leaves the asset folders"},
+      {"../scenes/Look1", "leaves the asset folders"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -115,7 +118,7 @@ TEST_F(SpriteImageTest, MissingOrBadImageFailsTheLoadWithOneLineNamingFileAndFie
     EXPECT_FALSE(LoadThing(std::string(R"("sprite": ")") + c.name + "\""));
     ASSERT_EQ(log.CountLevel(LogLevel::Error), 1);
     std::string line = log.Lines().front();
-    EXPECT_NE(line.find("Look.json"), std::string::npos) << line;
+    EXPECT_NE(line.find("scenes/Look" + std::to_string(loads) + ".json"), std::string::npos) << line;
     EXPECT_NE(line.find("field 'sprite'"), std::string::npos) << line;
     EXPECT_NE(line.find(c.fragment), std::string::npos) << line;
     EXPECT_EQ(line.find('\n'), std::string::npos);

@@ -152,7 +152,10 @@ TEST_F(MainMenuTest, MenuAfterTheManagerAttachesThroughItsRoutineOnTheFirstStep)
 TEST_F(MainMenuTest, WatchAdButtonShowsTheAdvertisementWhoseRewardRefills) {
   engine::PlayerPrefs::SetInt("Lives", 0);
   Open();
-  DeliverHandOver();  // the first advertisement loads
+  // The first advertisement loads on the ad network's thread; its hand-over may already have
+  // come in the menu's first frame.
+  for (int i = 0; i < 3 && !h.Log().Contains("Ad Loaded"); ++i) DeliverHandOver();
+  ASSERT_TRUE(h.Log().Contains("Ad Loaded"));
   h.Click("ContinueButton");
   h.Click("WatchAdButton");
   EXPECT_TRUE(h.Log().Has(LogLevel::Info, "CLICK AD BUTTON"));
