@@ -5,7 +5,10 @@
 #include <cstdlib>
 #include <fstream>
 #include <iostream>
+#include <optional>
+#include <thread>
 
+#include "app/frame_pacer.h"
 #include "app/scene_dump.h"
 #include "app/systems.h"
 #include "engine/core/engine.h"
@@ -21,6 +24,10 @@ namespace {
 
 constexpr double kHeadlessFrame = 1.0 / 60.0;
 constexpr float kLongestLiveFrame = 0.1f;  // a stalled window must not make the world jump
+
+double SteadySeconds() {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
 
 std::filesystem::path BuiltInAssets() {
   if (const char* env = std::getenv("TRAPSTAGE_ASSETS")) return env;
@@ -118,22 +125,20 @@ int Run(const CommandLine& cl) {
 
     SceneTrail trail;
     trail.Note(engine.ActiveSceneName());
-    bool paced = systems->Windowed() && !cl.dt;
+    // A window without --dt plays in real time, paced to the display; everything else runs flat
+    // out with a fixed frame time.
+    std::optional<FramePacer> pacer;
+    if (systems->Windowed() && !cl.dt) pacer.emplace(systems->RefreshRate());
     double fixedFrame = cl.dt.value_or(kHeadlessFrame);
-    std::optional<long> budget = FrameBudget(cl, paced ? std::nullopt : std::optional<double>(fixedFrame));
-    auto last = std::chrono::steady_clock::now();
+    std::optional<long> budget = FrameBudget(cl, pacer ? std::nullopt : std::optional<double>(fixedFrame));
     long frames = 0;
     while (!engine.QuitRequested()) {
       if (budget && frames >= *budget) break;
-      if (paced && cl.seconds && engine.GameTime() >= *cl.seconds) break;
+      if (pacer && cl.seconds && engine.GameTime() >= *cl.seconds) break;
       float dt = static_cast<float>(fixedFrame);
-      if (paced) {
-        auto now = std::chrono::steady_clock::now();
-        dt = std::min(std::chrono::duration<float>(now - last).count(), kLongestLiveFrame);
-        if (frames == 0) dt = static_cast<float>(fixedFrame);
-        last = now;
-      }
+      if (pacer) dt = std::min(static_cast<float>(pacer->FrameStart(SteadySeconds())), kLongestLiveFrame);
       engine.Frame(dt);
+      if (pacer) std::this_thread::sleep_for(std::chrono::duration<double>(pacer->FrameEnd(SteadySeconds())));
       ++frames;
       trail.Note(engine.ActiveSceneName());
     }

@@ -22,7 +22,7 @@ struct Systems::Parts {
   std::unique_ptr<engine::PhysicsSystem> physics;
   std::unique_ptr<engine::AudioSystem> audio;
   std::unique_ptr<engine::RenderSystem> render;
-  bool windowed = false;
+  engine::SdlWindow* window = nullptr;  // null when drawing offscreen
 };
 
 namespace {
@@ -57,12 +57,12 @@ std::unique_ptr<engine::InputBackend> MakeInput(const CommandLine& cl) {
   return std::make_unique<engine::LiveInput>();
 }
 
-std::unique_ptr<engine::Window> MakeWindow(bool headless, bool& windowed) {
-  windowed = false;
+std::unique_ptr<engine::Window> MakeWindow(bool headless, engine::SdlWindow*& onScreen) {
+  onScreen = nullptr;
   if (!headless) {
     try {
       auto window = std::make_unique<engine::SdlWindow>();
-      windowed = true;
+      onScreen = window.get();
       return window;
     } catch (const std::exception& e) {
       engine::Log::Warning(std::string("No window (") + e.what() + "); drawing offscreen instead");
@@ -85,9 +85,9 @@ Systems::Systems(engine::Engine& engine, const CommandLine& cl) : parts(std::mak
   parts->events = std::make_unique<engine::EventSystem>(engine);
   parts->physics = std::make_unique<engine::PhysicsSystem>(engine);
   parts->audio = std::make_unique<engine::AudioSystem>(engine, MakeAudio(cl.headless));
-  auto window = MakeWindow(cl.headless, parts->windowed);
+  auto window = MakeWindow(cl.headless, parts->window);
   // Offscreen frames are only ever seen as a screenshot: draw just that one.
-  auto schedule = parts->windowed ? engine::DrawSchedule::EveryFrame : engine::DrawSchedule::ForScreenshots;
+  auto schedule = parts->window ? engine::DrawSchedule::EveryFrame : engine::DrawSchedule::ForScreenshots;
   parts->render = std::make_unique<engine::RenderSystem>(engine, std::move(window), schedule);
 }
 
@@ -102,7 +102,8 @@ Systems::~Systems() {
 }
 
 bool Systems::SaveScreenshot(const std::string& path) { return parts->render->SaveScreenshot(path); }
-bool Systems::Windowed() const { return parts->windowed; }
+bool Systems::Windowed() const { return parts->window != nullptr; }
+int Systems::RefreshRate() const { return parts->window ? parts->window->RefreshRate() : 0; }
 long Systems::FramesDrawn() const { return parts->render->FramesDrawn(); }
 
 }  // namespace app

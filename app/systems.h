@@ -27,8 +27,10 @@ class Systems {
   bool SaveScreenshot(const std::string& path);
   /// Frames drawn so far (a window draws every frame; offscreen only screenshots).
   long FramesDrawn() const;
-  /// True when frames are paced by a real window (vsync) rather than run flat out.
+  /// True when frames go to a real window (paced to its display) rather than run flat out.
   bool Windowed() const;
+  /// The window's display refresh rate in Hz; 0 when unknown or offscreen.
+  int RefreshRate() const;
 
  private:
   struct Parts;

@@ -326,10 +326,14 @@ class Window {
   std::unique_ptr<Painter> paint;
 };
 
-/// A desktop window titled "trapstage", 1280x720, resizable, landscape, vsync. Initialises SDL
-/// video; throws std::runtime_error when no window or renderer can be made.
+/// A desktop window titled "trapstage", 1280x720, resizable down to kMinWidth x kMinHeight
+/// (landscape, where the smallest label is still 16 pixels tall), vsync where the renderer has
+/// it. Initialises SDL video; throws std::runtime_error when no window or renderer can be made.
 class SdlWindow : public Window {
  public:
+  static constexpr int kMinWidth = 800;
+  static constexpr int kMinHeight = 450;
+
   SdlWindow();
   ~SdlWindow() override;
   int Width() const override;
@@ -338,6 +342,8 @@ class SdlWindow : public Window {
   void Present() override;
   bool SaveScreenshot(const std::string& pngPath) override;
   SDL_Window* Handle() const { return window; }
+  /// Refresh rate of the window's display in Hz; 0 when SDL does not know it.
+  int RefreshRate() const;
 
  private:
   void FitTarget();

@@ -19,6 +19,7 @@ SdlWindow::SdlWindow() {
   window = SDL_CreateWindow("trapstage", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 1280, 720,
                             SDL_WINDOW_RESIZABLE);
   if (window) {
+    SDL_SetWindowMinimumSize(window, kMinWidth, kMinHeight);
     sdl = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC | SDL_RENDERER_TARGETTEXTURE);
     // Machines without a GPU driver still get a picture.
     if (!sdl) sdl = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE | SDL_RENDERER_TARGETTEXTURE);
@@ -66,6 +67,13 @@ void SdlWindow::Present() {
   SDL_SetRenderTarget(sdl, nullptr);
   if (target) SDL_RenderCopy(sdl, target, nullptr, nullptr);
   SDL_RenderPresent(sdl);
+}
+
+int SdlWindow::RefreshRate() const {
+  SDL_DisplayMode mode;
+  int display = SDL_GetWindowDisplayIndex(window);
+  if (display < 0 || SDL_GetCurrentDisplayMode(display, &mode) != 0) return 0;
+  return mode.refresh_rate;
 }
 
 bool SdlWindow::SaveScreenshot(const std::string& pngPath) {

@@ -267,3 +267,21 @@ TEST_F(RenderTest, MainCameraPrefersTheTaggedOneAndScreenReportsTheWindow) {
 
 }  // namespace
 }  // namespace engine
+
+namespace engine {
+namespace {
+
+// The window cannot shrink below the size where the smallest label is still readable, and
+// that size is landscape.
+TEST(SdlWindowTest, HasALandscapeMinimumSize) {
+  SdlWindow window;
+  int w = 0, h = 0;
+  SDL_GetWindowMinimumSize(window.Handle(), &w, &h);
+  EXPECT_EQ(w, SdlWindow::kMinWidth);
+  EXPECT_EQ(h, SdlWindow::kMinHeight);
+  EXPECT_GT(w, h);
+  EXPECT_GE(26 * h / 720, 16);  // the smallest label (26 reference pixels) at that height
+}
+
+}  // namespace
+}  // namespace engine
