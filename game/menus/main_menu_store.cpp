@@ -67,22 +67,24 @@ void GrantPack(const std::string& productId, const std::string& purchaseToken, b
 /// unless they were added when it was bought.
 void GrantLeftovers(const std::vector<BazarPurchaseManager::Leftover>& leftovers) {
   std::vector<std::string> tokens = GrantedTokens();
+  std::vector<std::string> granted;
   bool changed = false;
   for (const auto& leftover : leftovers) {
     if (!leftover.consumed) continue;
-    auto granted = std::find(tokens.begin(), tokens.end(), leftover.purchase.purchaseToken);
-    if (granted != tokens.end()) {
-      tokens.erase(granted);
+    auto known = std::find(tokens.begin(), tokens.end(), leftover.purchase.purchaseToken);
+    if (known != tokens.end()) {
+      tokens.erase(known);
     } else {
       int lives = engine::PlayerPrefs::GetInt(PersistentKeys::Lives, kDefaultLives) + PackLives(leftover.purchase.productId);
       engine::PlayerPrefs::SetInt(PersistentKeys::Lives, lives);
-      Log::Info("LEFTOVER PURCHASE GRANTED: " + leftover.purchase.productId);
+      granted.push_back(leftover.purchase.productId);
     }
     changed = true;
   }
   if (!changed) return;
   WriteGrantedTokens(tokens);
   engine::PlayerPrefs::Save();
+  for (const auto& productId : granted) Log::Info("LEFTOVER PURCHASE GRANTED: " + productId);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include "game/services/ad_manager.h"
 #include "game/services/ad_mob_manager.h"
 #include "game/services/firebase_init.h"
+#include "game/services/iap_manager.h"
 #include "game/services/server.h"
 
 namespace game {
@@ -14,9 +15,11 @@ void RegisterServiceComponents() {
   engine::ComponentRegistry::Register<FirebaseInit>("FirebaseInit");
   engine::ComponentRegistry::Register<Server>("Server");
   engine::ComponentRegistry::Register<AdMobManager>("AdMobManager");
+  engine::ComponentRegistry::Register<IAPManager>("IAPManager");
   engine::StartupHooks::Add("AdManager.AutoCreate", &AdManager::AutoCreate);
   engine::StartupHooks::Add("FirebaseInit.Bootstrap", &FirebaseInit::Bootstrap);
   engine::StartupHooks::Add("AdMobManager.Bootstrap", &AdMobManager::Bootstrap);
+  engine::StartupHooks::Add("IAPManager.Bootstrap", &IAPManager::Bootstrap);
 }
 
 }  // namespace game

@@ -10,11 +10,13 @@
 #include "engine/core/main_thread_dispatcher.h"
 #include "engine/core/settings.h"
 #include "game/services/firebase_init.h"
+#include "game/services/iap_manager.h"
 #include "sdk/adivery/adivery.h"
 #include "sdk/admob/mobile_ads.h"
 #include "sdk/analytics/analytics.h"
 #include "sdk/bazaar/bazaar.h"
 #include "sdk/phone/ui_thread.h"
+#include "sdk/purchasing/purchasing.h"
 #include "tests/support/game_harness.h"
 
 namespace game::test {
@@ -42,6 +44,8 @@ class ServicesTest : public ::testing::Test {
     sdk::UiThread::Reset();
     engine::MainThreadDispatcher::Instance().Clear();
     FirebaseInit::ResetForTesting();
+    sdk::purchasing::UnityPurchasing::Reset();
+    IAPManager::ResetForTesting();
   }
 
   /// Harness options with the store in a file of the harness's data directory.

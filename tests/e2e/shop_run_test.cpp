@@ -1,0 +1,127 @@
+// Runs the real executable headless in the main menu, kills it with SIGKILL right after a claim
+// or a purchase, and reads back what reached the disk (--dump-store and the store app's ledger).
+
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <array>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+
+#include <nlohmann/json.hpp>
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class ShopRunTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir = fs::temp_directory_path() / ("trapstage-shop-" + std::to_string(::getpid()) + "-" +
+                                       ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(dir);
+    fs::create_directories(dir / "data");
+  }
+  void TearDown() override { fs::remove_all(dir); }
+
+  /// Starts the game headless in the menu with `script` as its input; it runs until killed.
+  pid_t Start(const std::string& script, const std::string& extra = "") {
+    std::ofstream(dir / "input.txt") << script;
+    fs::remove(dir / "game.log");
+    std::string cmd = std::string("exec ") + TRAPSTAGE_BINARY +
+                      " --headless --scene MainMenu --seconds 100000 --dt 0.02 --input " + (dir / "input.txt").string() +
+                      " --data-dir " + (dir / "data").string() + " --log " + (dir / "game.log").string() +
+                      " --set bazaar.delay=0 --set bazaar.sheet_seconds=0.1 " + extra + " > " +
+                      (dir / "stdout.txt").string() + " 2>&1";
+    const char* argv[] = {"/bin/sh", "-c", cmd.c_str(), nullptr};
+    pid_t pid = 0;
+    EXPECT_EQ(::posix_spawn(&pid, "/bin/sh", nullptr, nullptr, const_cast<char**>(argv), environ), 0);
+    return pid;
+  }
+
+  /// Waits (bounded) until the game's log holds `line`, then kills the game with SIGKILL.
+  void KillAfter(pid_t pid, const std::string& line) {
+    bool seen = false;
+    for (int i = 0; i < 3000 && !seen; ++i) {
+      seen = Log().find(line) != std::string::npos;
+      if (!seen) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ::kill(pid, SIGKILL);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    ASSERT_TRUE(seen) << "no \"" << line << "\" in the log:\n" << Log() << Read("stdout.txt");
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+  }
+
+  /// The saved state as --dump-store prints it.
+  std::string Store() {
+    std::string cmd = std::string(TRAPSTAGE_BINARY) + " --dump-store --data-dir " + (dir / "data").string();
+    std::string out;
+    if (FILE* p = ::popen(cmd.c_str(), "r")) {
+      std::array<char, 256> buf{};
+      while (std::fgets(buf.data(), buf.size(), p)) out += buf.data();
+      ::pclose(p);
+    }
+    return out;
+  }
+  /// Product ids the store app still lists as owned.
+  std::vector<std::string> Owned() {
+    std::vector<std::string> ids;
+    std::ifstream in(dir / "data" / "bazaar_store.json");
+    if (!in) return ids;
+    nlohmann::json ledger = nlohmann::json::parse(in);
+    for (const auto& p : ledger.at("purchases"))
+      ids.push_back(nlohmann::json::parse(p.at("originalJson").get<std::string>()).at("productId"));
+    return ids;
+  }
+  std::string Read(const std::string& name) {
+    std::stringstream s;
+    s << std::ifstream(dir / name).rdbuf();
+    return s.str();
+  }
+  std::string Log() { return Read("game.log"); }
+
+  fs::path dir;
+};
+
+TEST_F(ShopRunTest, ADailyClaimIsOnDiskWhenTheGameIsKilledRightAfterIt) {
+  // The pause one frame after the click marks, in the log, that the click's frame has ended.
+  KillAfter(Start("5 click Btn_FreeLives\n6 pause\n"), "PAUSE: True");
+  std::string store = Store();
+  EXPECT_NE(store.find("Lives int 100\n"), std::string::npos) << store;
+  EXPECT_NE(store.find("LastClaimTime text -"), std::string::npos) << store;
+}
+
+TEST_F(ShopRunTest, ABoughtPackIsOnDiskWhenTheGameIsKilledRightAfterIt) {
+  KillAfter(Start("5 click ShopButton\n6 click Btn50Lives\n"), "PURCHASE SUCCESS");
+  std::string store = Store();
+  EXPECT_NE(store.find("Lives int 100\n"), std::string::npos) << store;
+  EXPECT_TRUE(Owned().empty()) << "consumed at the store";
+}
+
+TEST_F(ShopRunTest, APurchaseKilledBeforeItsConsumeIsConsumedAtTheNextStartWithItsLivesAddedOnce) {
+  // The consume takes long enough that the kill comes between the store's answer and it.
+  KillAfter(Start("5 click ShopButton\n6 click Btn100Lives\n", "--set bazaar.consume_delay=600"),
+            "[bazaar] paid for p3_100_lives");
+  EXPECT_EQ(Owned(), std::vector<std::string>{"p3_100_lives"});
+  EXPECT_EQ(Store().find("Lives int"), std::string::npos) << "no lives before the consume";
+
+  KillAfter(Start(""), "LEFTOVER PURCHASE GRANTED: p3_100_lives");
+  EXPECT_TRUE(Owned().empty());
+  std::string store = Store();
+  EXPECT_NE(store.find("Lives int 150\n"), std::string::npos) << store;
+  EXPECT_EQ(Log().find("PURCHASE SUCCESS"), std::string::npos);
+}
+
+}  // namespace
