@@ -11,11 +11,13 @@
 #include "app/frame_pacer.h"
 #include "app/scene_dump.h"
 #include "app/systems.h"
+#include "engine/core/data_dir_lock.h"
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "engine/core/persistent_store.h"
 #include "engine/core/settings.h"
 #include "engine/platform/player_prefs.h"
+#include "game/core/persistent_keys.h"
 #include "game/register_components.h"
 
 namespace app {
@@ -87,11 +89,28 @@ int Run(const CommandLine& cl) {
                                                       : std::filesystem::path(cl.dataDir);
   engine::Settings::Current().Set("data_dir", dataDir.string());
   engine::PersistentStore store;
-  if (!store.Open(dataDir / "saves.db")) {
-    std::fprintf(stderr, "trapstage: cannot open the save file in '%s'\n", dataDir.string().c_str());
-    return 2;
+  for (const game::PersistentKeyType& k : game::kPersistentKeyTypes) store.ExpectType(k.key, k.type);
+  if (cl.dumpStore) {
+    if (!store.OpenReadOnly(dataDir / "saves.db")) return 2;
+    return DumpStore(store);
   }
-  if (cl.dumpStore) return DumpStore(store);
+  // A folder that cannot hold saves (read-only, full, a link where a file belongs) still plays
+  // from what it holds, without saving, and says so once.
+  engine::DataDirLock dataDirLock;
+  std::string problem;
+  bool writable = false;
+  switch (dataDirLock.Acquire(dataDir, problem)) {
+    case engine::DataDirLock::Result::InUse:
+      std::fprintf(stderr, "trapstage: %s; one data folder serves one game at a time\n", problem.c_str());
+      return 2;
+    case engine::DataDirLock::Result::Unavailable:
+      engine::Log::Error("Cannot use the data folder: " + problem + "; progress will not be saved");
+      break;
+    case engine::DataDirLock::Result::Held:
+      writable = store.Open(dataDir / "saves.db");
+      break;
+  }
+  if (!writable) store.OpenReadOnly(dataDir / "saves.db");
   engine::PlayerPrefs::Bind(&store);
 
   engine::EngineOptions options;

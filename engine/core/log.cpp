@@ -1,9 +1,9 @@
 #include "engine/core/log.h"
 
+#include <cerrno>
 #include <cstdio>
-#include <fstream>
+#include <cstring>
 #include <map>
-#include <memory>
 
 namespace engine {
 
@@ -14,7 +14,8 @@ struct LogState {
   std::map<int, Log::Sink> sinks;
   int nextId = 1;
   bool toStderr = true;
-  std::unique_ptr<std::ofstream> file;
+  std::FILE* file = nullptr;
+  std::string filePath;
 };
 
 LogState& State() {
@@ -44,11 +45,17 @@ void Log::Write(LogLevel level, std::string_view message) {
   LogState& s = State();
   std::lock_guard lock(s.mutex);
   if (s.toStderr) std::fprintf(stderr, "%s\n", line.c_str());
-  if (s.file) {
-    *s.file << line << '\n';
-    s.file->flush();
-  }
   for (auto& [id, sink] : s.sinks) sink(level, line);
+  if (s.file && (std::fprintf(s.file, "%s\n", line.c_str()) < 0 || std::fflush(s.file) != 0)) {
+    // A full disk: say so once, where the log still goes, and stop writing there.
+    std::string failure =
+        Format(LogLevel::Error, "Cannot write the log file \"" + s.filePath + "\": " + std::strerror(errno) +
+                                    "; the log goes on without it");
+    std::fclose(s.file);
+    s.file = nullptr;
+    std::fprintf(stderr, "%s\n", failure.c_str());
+    for (auto& [id, sink] : s.sinks) sink(LogLevel::Error, failure);
+  }
 }
 
 void Log::Info(std::string_view m) { Write(LogLevel::Info, m); }
@@ -76,11 +83,13 @@ void Log::SetStderr(bool on) {
 }
 
 bool Log::OpenFile(const std::string& path) {
-  auto file = std::make_unique<std::ofstream>(path, std::ios::app);
-  if (!*file) return false;
+  std::FILE* file = std::fopen(path.c_str(), "ae");
+  if (!file) return false;
   LogState& s = State();
   std::lock_guard lock(s.mutex);
-  s.file = std::move(file);
+  if (s.file) std::fclose(s.file);
+  s.file = file;
+  s.filePath = path;
   return true;
 }
 

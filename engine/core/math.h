@@ -2,6 +2,7 @@
 // Small value types shared by every layer: vectors, quaternions and colours.
 
 #include <cmath>
+#include <limits>
 
 namespace engine {
 
@@ -81,6 +82,13 @@ namespace math {
 inline float Clamp01(float v) { return v < 0 ? 0 : (v > 1 ? 1 : v); }
 inline float Lerp(float a, float b, float t) { return a + (b - a) * Clamp01(t); }
 inline float LerpUnclamped(float a, float b, float t) { return a + (b - a) * t; }
+/// a + b held at the int range instead of overflowing (counters read back from saved files can
+/// sit at either end of it).
+constexpr int AddClamped(int a, int b) {
+  int sum = 0;
+  if (!__builtin_add_overflow(a, b, &sum)) return sum;
+  return b < 0 ? std::numeric_limits<int>::min() : std::numeric_limits<int>::max();
+}
 constexpr float Deg2Rad = 3.14159265358979323846f / 180.0f;
 constexpr float Rad2Deg = 180.0f / 3.14159265358979323846f;
 }  // namespace math

@@ -49,6 +49,12 @@ bool PersistentStore::Open(const std::filesystem::path& file) {
     return false;
   }
 
+  // Nothing the game keeps in its folder is followed through a link.
+  if (std::string unsafe = UnsafeFile(file); !unsafe.empty()) {
+    Log::Error("Cannot use save file " + Quoted(file) + ": " + unsafe + "; progress will not be saved");
+    return false;
+  }
+
   path = file;
   std::string problem;
   bool damaged = false;
@@ -85,15 +91,16 @@ bool PersistentStore::OpenFile(const std::filesystem::path& file, std::string& p
   damaged = state == FileState::Damaged;
   if (damaged || state == FileState::Unreadable) return false;
 
-  int rc = sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+  int rc = sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOFOLLOW,
+                           nullptr);
   if (rc != SQLITE_OK) {
-    problem = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
+    problem = db ? ErrorText(db) : sqlite3_errstr(rc);
     CloseFile();
     return false;
   }
   sqlite3_busy_timeout(db, BusyTimeoutMs);
   auto fail = [&] {
-    problem = sqlite3_errmsg(db);
+    problem = ErrorText(db);
     Execute("ROLLBACK");
     CloseFile();
     return false;
@@ -116,26 +123,70 @@ bool PersistentStore::OpenFile(const std::filesystem::path& file, std::string& p
   return true;
 }
 
+bool PersistentStore::OpenReadOnly(const std::filesystem::path& file) {
+  std::lock_guard lock(mutex);
+  CloseFile();
+  values.clear();
+  pending.clear();
+  path.clear();
+  std::string problem;
+  if (std::string unsafe = UnsafeFile(file); !unsafe.empty()) {
+    problem = unsafe;
+  } else {
+    FileState state = Inspect(file, problem);
+    if (state == FileState::Fresh) return true;
+    int rc = SQLITE_OK;
+    if (state == FileState::Ours && (db = OpenForReading(file, problem, rc))) {
+      path = file;
+      bool loaded = LoadValues();
+      if (!loaded) problem = ErrorText(db);
+      CloseFile();
+      if (loaded) return true;
+    }
+  }
+  values.clear();
+  path.clear();
+  Log::Error("Cannot read save file " + Quoted(file) + ": " + problem);
+  return false;
+}
+
+void PersistentStore::ExpectType(std::string_view key, StoreValueType type) {
+  std::lock_guard lock(mutex);
+  expectedTypes.insert_or_assign(std::string(key), type);
+}
+
+// Fills `values` from the open file. A value the store cannot hold, or of the wrong type for
+// its key, is left out with a warning. False when SQLite fails.
 bool PersistentStore::LoadValues() {
   Statement s = Prepare(db, "SELECT key, value FROM prefs");
   if (!s) return false;
   int rc;
   while ((rc = sqlite3_step(s.get())) == SQLITE_ROW) {
-    std::string key = reinterpret_cast<const char*>(sqlite3_column_text(s.get(), 0));
+    auto keyText = reinterpret_cast<const char*>(sqlite3_column_text(s.get(), 0));
+    if (!keyText) return false;  // out of memory: Inspect has ruled NULL keys out
+    std::string key = keyText;
+    auto expected = expectedTypes.find(key);
+    auto wanted = [&](StoreValueType type) { return expected == expectedTypes.end() || expected->second == type; };
     int type = sqlite3_column_type(s.get(), 1);
+    std::string held = "a value that is neither a 32-bit integer nor text";
     if (type == SQLITE_INTEGER) {
       int64_t v = sqlite3_column_int64(s.get(), 1);
       if (v >= std::numeric_limits<int>::min() && v <= std::numeric_limits<int>::max()) {
-        values.insert_or_assign(key, static_cast<int>(v));
-        continue;
+        if (wanted(StoreValueType::Int)) {
+          values.insert_or_assign(key, static_cast<int>(v));
+          continue;
+        }
+        held = "a whole number where text belongs";
       }
     } else if (type == SQLITE_TEXT) {
-      auto text = reinterpret_cast<const char*>(sqlite3_column_text(s.get(), 1));
-      values.insert_or_assign(key, std::string(text, sqlite3_column_bytes(s.get(), 1)));
-      continue;
+      if (wanted(StoreValueType::Text)) {
+        auto text = reinterpret_cast<const char*>(sqlite3_column_text(s.get(), 1));
+        values.insert_or_assign(key, std::string(text, sqlite3_column_bytes(s.get(), 1)));
+        continue;
+      }
+      held = "text where a whole number belongs";
     }
-    Log::Warning("Save file " + Quoted(path) + ": key \"" + key +
-                 "\" holds a value that is neither a 32-bit integer nor text; ignored");
+    Log::Warning("Save file " + Quoted(path) + ": key \"" + key + "\" holds " + held + "; ignored");
   }
   return rc == SQLITE_DONE;
 }
@@ -207,8 +258,8 @@ bool PersistentStore::Save() {
     return true;
   }
   if (!Execute("BEGIN IMMEDIATE") || !WritePending() || !Execute("COMMIT")) {
-    Log::Error("Saving to " + Quoted(path) + " failed: " + sqlite3_errmsg(db) +
-               "; the file keeps its previous state");
+    Log::Error("Saving to " + Quoted(path) + " failed: " + ErrorText(db) +
+               "; the file keeps its previous state and the next save tries again");
     Execute("ROLLBACK");
     return false;
   }

@@ -57,6 +57,14 @@ class PersistentStore {
   /// naming both paths, and a fresh file starts empty. Returns false, with an error line, when no
   /// file can be used at all; the store then stays in memory. Unsaved writes are dropped.
   bool Open(const std::filesystem::path& path);
+  /// Loads the values of the file at `path` without ever writing to it or its folder (which may
+  /// be read-only); Save then keeps nothing. Returns false, with an error line, when it cannot
+  /// be read; a missing file reads as empty.
+  bool OpenReadOnly(const std::filesystem::path& path);
+  /// Declares that `key` holds values of `type`: a stored value of the other type is then
+  /// dropped at Open with a warning, as values of neither type are, so readers see their
+  /// default. Call before Open.
+  void ExpectType(std::string_view key, StoreValueType type);
   /// Closes the file, dropping unsaved writes; the store is then empty and in memory.
   void Close();
   /// The open file, empty when the store lives in memory.
@@ -75,6 +83,8 @@ class PersistentStore {
 
   /// Commits every pending write in one transaction and waits until it is on disk. On failure
   /// (error line) the file keeps its previous state, the writes stay pending and false is returned.
+  /// Another program holding the write lock fails the save at once instead of stalling the
+  /// caller; the next Save tries again.
   bool Save();
 
   /// Every key with the value that reads see (pending writes included), sorted by key.
@@ -100,6 +110,7 @@ class PersistentStore {
   // Keys written since the last Save: a value to store, or nullopt for a deletion.
   std::map<std::string, std::optional<Value>, std::less<>> pending;
   std::function<void(int)> rowWrittenHook;
+  std::map<std::string, StoreValueType, std::less<>> expectedTypes;
 };
 
 }  // namespace engine

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <ctime>
 #include <fstream>
@@ -62,9 +63,44 @@ int QueryInt(sqlite3* db, const char* sql, int64_t& out) {
   return rc;
 }
 
+std::string ErrorText(sqlite3* db) {
+  std::string text = sqlite3_errmsg(db);
+  bool full = (sqlite3_extended_errcode(db) & 0xff) == SQLITE_FULL || sqlite3_system_errno(db) == ENOSPC;
+  return full && text.find("full") == std::string::npos ? "the disk is full (" + text + ")" : text;
+}
+
 bool IsDamage(int rc) {
   int primary = rc & 0xff;
   return primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT || primary == SQLITE_FORMAT;
+}
+
+sqlite3* OpenForReading(const std::filesystem::path& file, std::string& problem, int& rc) {
+  auto attempt = [&](const std::string& name, int extraFlags) -> sqlite3* {
+    sqlite3* db = nullptr;
+    rc = sqlite3_open_v2(name.c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOFOLLOW | extraFlags, nullptr);
+    if (rc == SQLITE_OK) {
+      sqlite3_busy_timeout(db, BusyTimeoutMs);
+      int64_t ignored = 0;
+      rc = QueryInt(db, "SELECT count(*) FROM sqlite_master", ignored);
+    }
+    if (rc == SQLITE_OK) return db;
+    problem = db ? ErrorText(db) : sqlite3_errstr(rc);
+    sqlite3_close_v2(db);
+    return nullptr;
+  };
+  if (sqlite3* db = attempt(file.string(), 0)) return db;
+  if ((rc & 0xff) != SQLITE_CANTOPEN) return nullptr;
+  std::string uri = "file:";
+  for (char c : file.string()) {
+    if (c == '%' || c == '?' || c == '#') {
+      char escaped[4];
+      std::snprintf(escaped, sizeof escaped, "%%%02X", static_cast<unsigned char>(c));
+      uri += escaped;
+    } else {
+      uri += c;
+    }
+  }
+  return attempt(uri + "?immutable=1", SQLITE_OPEN_URI);
 }
 
 // Judges an existing file without changing it. SQLite only ever reads it here, through a
@@ -72,7 +108,7 @@ bool IsDamage(int rc) {
 // is not ours, and that journal must go aside with the file.
 FileState Inspect(const std::filesystem::path& file, std::string& problem) {
   std::error_code ec;
-  auto status = std::filesystem::status(file, ec);
+  auto status = std::filesystem::symlink_status(file, ec);
   if (status.type() == std::filesystem::file_type::not_found) return FileState::Fresh;
   if (status.type() != std::filesystem::file_type::regular) {
     problem = ec ? ec.message() : "not a regular file";
@@ -99,14 +135,10 @@ FileState Inspect(const std::filesystem::path& file, std::string& problem) {
     return FileState::Damaged;
   }
 
-  sqlite3* db = nullptr;
-  int rc = sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
+  int rc = SQLITE_OK;
+  sqlite3* db = OpenForReading(file, problem, rc);
   std::unique_ptr<sqlite3, int (*)(sqlite3*)> closer(db, sqlite3_close_v2);
-  if (rc != SQLITE_OK) {
-    problem = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
-    return FileState::Unreadable;
-  }
-  sqlite3_busy_timeout(db, BusyTimeoutMs);
+  if (!db) return IsDamage(rc) ? FileState::Damaged : FileState::Unreadable;
   int64_t objects = 0;
   int64_t appId = 0;
   int64_t version = 0;
@@ -130,6 +162,16 @@ FileState Inspect(const std::filesystem::path& file, std::string& problem) {
     problem = std::string("no prefs table: ") + sqlite3_errmsg(db);
     return FileState::Damaged;
   }
+  int64_t nulls = 0;
+  rc = QueryInt(db, "SELECT count(*) FROM prefs WHERE key IS NULL OR value IS NULL", nulls);
+  if (rc != SQLITE_OK) {
+    problem = sqlite3_errmsg(db);
+    return IsDamage(rc) ? FileState::Damaged : FileState::Unreadable;
+  }
+  if (nulls > 0) {
+    problem = "a key or value is NULL";
+    return FileState::Damaged;
+  }
   std::string verdict;
   rc = QueryText(db, "PRAGMA quick_check", verdict);
   if (rc != SQLITE_OK) {
@@ -144,6 +186,21 @@ FileState Inspect(const std::filesystem::path& file, std::string& problem) {
 }
 
 std::string Quoted(const std::filesystem::path& p) { return "\"" + p.string() + "\""; }
+
+std::string UnsafeFile(const std::filesystem::path& file) {
+  for (const char* suffix : {"", "-wal", "-shm", "-journal"}) {
+    std::filesystem::path p = file.string() + suffix;
+    std::error_code ec;
+    auto type = std::filesystem::symlink_status(p, ec).type();
+    if (type == std::filesystem::file_type::not_found || type == std::filesystem::file_type::regular) continue;
+    if (ec) return Quoted(p) + " cannot be examined: " + ec.message();
+    const char* what = type == std::filesystem::file_type::symlink     ? "a symbolic link"
+                       : type == std::filesystem::file_type::directory ? "a directory"
+                                                                       : "not a regular file";
+    return Quoted(p) + " is " + what;
+  }
+  return {};
+}
 
 std::filesystem::path MoveAside(const std::filesystem::path& path) {
   std::string base = path.string() + ".corrupt-" + AsideStamp();

@@ -1,8 +1,8 @@
 #include <SDL.h>
-#include <SDL_image.h>
 #include <stdexcept>
 
 #include "engine/core/log.h"
+#include "engine/render/png_file.h"
 #include "engine/render/render.h"
 
 namespace engine {
@@ -39,8 +39,9 @@ void OffscreenWindow::BeginDraw(Color background) {
 void OffscreenWindow::Present() { SDL_RenderPresent(sdl); }
 
 bool OffscreenWindow::SaveScreenshot(const std::string& pngPath) {
-  if (IMG_SavePNG(surface, pngPath.c_str()) != 0) {
-    Log::Error("Cannot save the screenshot " + pngPath + ": " + IMG_GetError());
+  std::string problem;
+  if (!WritePngFile(surface, pngPath, problem)) {
+    Log::Error("Cannot save the screenshot " + pngPath + ": " + problem);
     return false;
   }
   return true;

@@ -1,8 +1,8 @@
 #include <SDL.h>
-#include <SDL_image.h>
 #include <stdexcept>
 
 #include "engine/core/log.h"
+#include "engine/render/png_file.h"
 #include "engine/render/render.h"
 
 namespace engine {
@@ -88,8 +88,9 @@ bool SdlWindow::SaveScreenshot(const std::string& pngPath) {
     ok = SDL_RenderReadPixels(sdl, nullptr, SDL_PIXELFORMAT_ARGB8888, shot->pixels, shot->pitch) == 0;
     SDL_SetRenderTarget(sdl, nullptr);
   }
-  if (ok) ok = IMG_SavePNG(shot, pngPath.c_str()) == 0;
-  if (!ok) Log::Error("Cannot save the screenshot " + pngPath + ": " + SDL_GetError());
+  std::string problem = ok ? "" : SDL_GetError();
+  if (ok) ok = WritePngFile(shot, pngPath, problem);
+  if (!ok) Log::Error("Cannot save the screenshot " + pngPath + ": " + problem);
   if (shot) SDL_FreeSurface(shot);
   return ok;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/core/persistent_store.h"
+
 namespace game {
 
 /// Keys of the saved state in the persistent store. Every writer saves the store at once.
@@ -18,6 +20,20 @@ struct PersistentKeys {
     static constexpr const char* UserHasRated_Bazaar = "UserHasRated_Bazaar";
     /// Text, the UTC day ("yyyyMMdd") of the last counted start; empty when never counted.
     static constexpr const char* last_open_day = "last_open_day";
+};
+
+/// The type each key holds; a saved value of another type reads as missing (see
+/// engine::PersistentStore::ExpectType).
+struct PersistentKeyType {
+    const char* key;
+    engine::StoreValueType type;
+};
+inline constexpr PersistentKeyType kPersistentKeyTypes[] = {
+    {PersistentKeys::Lives, engine::StoreValueType::Int},
+    {PersistentKeys::SavedStage, engine::StoreValueType::Int},
+    {PersistentKeys::LastClaimTime, engine::StoreValueType::Text},
+    {PersistentKeys::UserHasRated_Bazaar, engine::StoreValueType::Int},
+    {PersistentKeys::last_open_day, engine::StoreValueType::Text},
 };
 
 }  // namespace game

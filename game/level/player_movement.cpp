@@ -129,7 +129,7 @@ void PlayerMovement::DumpState(nlohmann::json& out) const {
 }
 
 void PlayerMovement::Respawn() {
-  currentLives -= 1;
+  currentLives = engine::math::AddClamped(currentLives, -1);  // a counter saved at the bottom stays there
   PlayerPrefs::SetInt(PersistentKeys::Lives, currentLives);
   PlayerPrefs::Save();
   UpdateLivesUI();

@@ -1,6 +1,11 @@
-// The executable's answers to bad command lines: exit status 2 and one line naming the fault.
+// The executable's answers to bad command lines (exit status 2 and one line naming the fault),
+// and to data folders and output files it cannot use.
 
 #include <gtest/gtest.h>
+
+#include "engine/core/data_dir_lock.h"
+#include "tests/e2e/game_run.h"
+#include "tests/support/scratch_disk.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -60,5 +65,74 @@ INSTANTIATE_TEST_SUITE_P(
                       BadRun{"EndlessSeconds", "--seconds 1e309", "trapstage: --seconds 1e309 is out of range"},
                       BadRun{"EndlessFrames", "--frames 99999999999999999999", "--frames 99999999999999999999 is out of range"}),
     [](const ::testing::TestParamInfo<BadRun>& info) { return info.param.name; });
+
+using DataFolderRunTest = e2e::GameRunTest;
+using testing_support::ScratchDisk;
+
+int Occurrences(const std::string& text, const std::string& part) {
+  int n = 0;
+  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+  return n;
+}
+
+constexpr const char* kWalkIntoTheSpike = "1 down Right\n";
+
+TEST_F(DataFolderRunTest, ASecondGameOnTheSameFolderExitsWithTwo) {
+  engine::DataDirLock runningGame;
+  std::string problem;
+  ASSERT_EQ(runningGame.Acquire(dataDir, problem), engine::DataDirLock::Result::Held) << problem;
+  int status = Run("Stage1", 5, "");
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 2);
+  EXPECT_NE(Read("stdout.txt").find("trapstage: another running game uses \"" + dataDir.string() +
+                                    "\"; one data folder serves one game at a time"),
+            std::string::npos)
+      << Read("stdout.txt");
+  EXPECT_EQ(Store(), "") << "the second game saved nothing";
+}
+
+TEST_F(DataFolderRunTest, AReadOnlyFolderPlaysWithoutSavingAndSaysSoOnce) {
+  ScratchDisk disk;
+  if (!disk.Mounted()) GTEST_SKIP() << "needs the right to mount a tmpfs";
+  dataDir = disk.path / "data";
+  SeedLives(7);
+  ASSERT_TRUE(disk.MakeReadOnly());
+  ASSERT_EQ(Run("Stage1", 250, kWalkIntoTheSpike), 0) << Read("stdout.txt");
+  EXPECT_EQ(Occurrences(Read("stdout.txt"), "progress will not be saved"), 1) << Read("stdout.txt");
+  EXPECT_NE(Log().find("جان باقی ماند: 6"), std::string::npos) << "the death still counts in play";
+  EXPECT_NE(Store().find("Lives int 7"), std::string::npos) << "--dump-store reads the read-only file: " << Store();
+}
+
+TEST_F(DataFolderRunTest, AFullDiskIsReportedAsFullAndPlayGoesOn) {
+  ScratchDisk disk("64k");
+  if (!disk.Mounted()) GTEST_SKIP() << "needs the right to mount a tmpfs";
+  dataDir = disk.path / "data";
+  fs::create_directories(dataDir);
+  disk.Fill();
+  ASSERT_EQ(Run("Stage1", 250, kWalkIntoTheSpike), 0) << Read("stdout.txt");
+  std::string out = Read("stdout.txt");
+  EXPECT_EQ(Occurrences(out, "progress will not be saved"), 1) << out;
+  EXPECT_NE(out.find("full"), std::string::npos) << out;
+  EXPECT_NE(Log().find("جان باقی ماند: 49"), std::string::npos);
+}
+
+TEST_F(DataFolderRunTest, OutputThatCannotBeWrittenIsReported) {
+  struct Case {
+    std::string args;
+    std::string says;
+    int status;
+  };
+  const Case cases[] = {
+      {"--log /dev/full", "Cannot write the log file \"/dev/full\": No space left on device", 0},
+      {"--screenshot /dev/full", "Cannot save the screenshot /dev/full: No space left on device", 1},
+      {"--screenshot /nonexistent/dir/shot.png", "Cannot save the screenshot /nonexistent/dir/shot.png", 1},
+  };
+  for (const Case& c : cases) {
+    int status = Run("Stage1", 3, "", c.args);
+    ASSERT_TRUE(WIFEXITED(status)) << c.args;
+    EXPECT_EQ(WEXITSTATUS(status), c.status) << c.args;
+    EXPECT_EQ(Occurrences(Read("stdout.txt"), c.says), 1) << c.args << "\n" << Read("stdout.txt");
+  }
+}
 
 }  // namespace

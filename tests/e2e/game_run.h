@@ -24,14 +24,15 @@ class GameRunTest : public ::testing::Test {
     dir = fs::temp_directory_path() / ("trapstage-e2e-" + std::to_string(::getpid()) + "-" +
                                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::remove_all(dir);
-    fs::create_directories(dir / "data");
+    dataDir = dir / "data";
+    fs::create_directories(dataDir);
   }
   void TearDown() override { fs::remove_all(dir); }
 
   /// A saved value before the run, written the way the game writes it.
   void SeedInt(const std::string& key, int value) {
     engine::PersistentStore store;
-    ASSERT_TRUE(store.Open(dir / "data" / "saves.db"));
+    ASSERT_TRUE(store.Open(dataDir / "saves.db"));
     store.SetInt(key, value);
     ASSERT_TRUE(store.Save());
   }
@@ -42,7 +43,7 @@ class GameRunTest : public ::testing::Test {
     std::ofstream(dir / "input.txt") << script;
     std::string cmd = std::string(TRAPSTAGE_BINARY) + " --headless --scene " + scene + " --frames " +
                       std::to_string(frames) + " --dt 0.02 --input " + (dir / "input.txt").string() +
-                      " --data-dir " + (dir / "data").string() + " --log " + (dir / "game.log").string() +
+                      " --data-dir " + dataDir.string() + " --log " + (dir / "game.log").string() +
                       " --set adivery.load_delay=0 --set adivery.ad_seconds=1 " + extra + " > " +
                       (dir / "stdout.txt").string() + " 2>&1";
     return std::system(cmd.c_str());
@@ -50,7 +51,7 @@ class GameRunTest : public ::testing::Test {
 
   /// The saved state as --dump-store prints it ("KEY int N" / "KEY text S" lines).
   std::string Store() {
-    std::string cmd = std::string(TRAPSTAGE_BINARY) + " --dump-store --data-dir " + (dir / "data").string();
+    std::string cmd = std::string(TRAPSTAGE_BINARY) + " --dump-store --data-dir " + dataDir.string();
     std::string out;
     if (FILE* p = ::popen(cmd.c_str(), "r")) {
       std::array<char, 256> buf{};
@@ -68,6 +69,8 @@ class GameRunTest : public ::testing::Test {
   std::string Log() { return Read("game.log"); }
 
   fs::path dir;
+  /// Where the run keeps its saves; dir/data unless a test moves it.
+  fs::path dataDir;
 };
 
 }  // namespace e2e

@@ -1,6 +1,8 @@
 // Runs the real executable headless on the shipped stages with scripted input, and reads back
 // the saved state (--dump-store) and the log it wrote.
 
+#include <limits>
+
 #include "tests/e2e/game_run.h"
 
 namespace {
@@ -17,6 +19,28 @@ TEST_F(StageRunTest, DeathWithLivesLeftSavesTheCounterAndReloadsTheStage) {
   EXPECT_NE(Store().find("Lives int 49"), std::string::npos) << Store();
   EXPECT_NE(Log().find("جان باقی ماند: 49"), std::string::npos);
   EXPECT_NE(Read("stdout.txt").find("scenes: Stage1"), std::string::npos) << Read("stdout.txt");
+}
+
+TEST_F(StageRunTest, ACounterSavedAtTheBottomStaysThereAfterADeath) {
+  SeedLives(std::numeric_limits<int>::min());
+  ASSERT_EQ(Run("Stage1", 250, kWalkRight), 0) << Read("stdout.txt");
+  EXPECT_NE(Log().find("جانها تمام شد! باید تبلیغ ببینی."), std::string::npos) << Log();
+  EXPECT_NE(Store().find("Lives int -2147483648"), std::string::npos) << Store();
+}
+
+TEST_F(StageRunTest, ACounterSavedAsTextIsReportedAndStartsAtFifty) {
+  for (const char* text : {"5", "abc"}) {
+    {
+      engine::PersistentStore store;
+      ASSERT_TRUE(store.Open(dataDir / "saves.db"));
+      store.SetString("Lives", text);
+      ASSERT_TRUE(store.Save());
+    }
+    ASSERT_EQ(Run("Stage1", 5, ""), 0) << Read("stdout.txt");
+    EXPECT_NE(Log().find("key \"Lives\" holds text where a whole number belongs; ignored"), std::string::npos)
+        << text << "\n" << Log();
+    EXPECT_NE(Store().find("Lives int 50"), std::string::npos) << text << "\n" << Store();
+  }
 }
 
 TEST_F(StageRunTest, GameOverThenAWatchedAdvertisementRefillsToFifty) {

@@ -10,14 +10,17 @@
 #include <set>
 #include <thread>
 
+#include "engine/core/data_dir_lock.h"
 #include "engine/core/log.h"
 #include "tests/platform/temp_dir.h"
+#include "tests/support/scratch_disk.h"
 
 namespace {
 
 using engine::LogCapture;
 using engine::PersistentStore;
 using testing_support::ReadFile;
+using testing_support::ScratchDisk;
 using testing_support::TempDir;
 using testing_support::WriteFile;
 
@@ -208,6 +211,17 @@ const DamagedCase DamagedCases[] = {
        RunSql(f, "CREATE TABLE prefs (key TEXT PRIMARY KEY, value ANY) STRICT, WITHOUT ROWID;"
                  "PRAGMA application_id = 1414680659; PRAGMA user_version = 2;");
      }},
+    // A table without constraints, as another program might write it.
+    {"NullKey",
+     [](const std::filesystem::path& f) {
+       RunSql(f, "CREATE TABLE prefs (key TEXT, value ANY); INSERT INTO prefs VALUES ('Lives', 3), (NULL, 5);"
+                 "PRAGMA application_id = 1414680659; PRAGMA user_version = 1;");
+     }},
+    {"NullValue",
+     [](const std::filesystem::path& f) {
+       RunSql(f, "CREATE TABLE prefs (key TEXT, value ANY); INSERT INTO prefs VALUES ('Lives', NULL);"
+                 "PRAGMA application_id = 1414680659; PRAGMA user_version = 1;");
+     }},
     {"OurFileTruncated",
      [](const std::filesystem::path& f) {
        {
@@ -296,6 +310,180 @@ TEST_F(PersistentStoreTest, UnusablePathKeepsTheStoreInMemory) {
   store.SetInt("Lives", 4);
   EXPECT_TRUE(store.Save());
   EXPECT_EQ(store.GetInt("Lives"), 4);
+}
+
+TEST_F(PersistentStoreTest, ValuesOfTheWrongTypeForTheirKeyReadAsMissing) {
+  std::filesystem::create_directories(File().parent_path());
+  {
+    PersistentStore writer;
+    ASSERT_TRUE(writer.Open(File()));
+  }
+  // Stored by hand, as a user editing the file might.
+  RunSql(File(), "INSERT INTO prefs VALUES ('Lives', '5'), ('SavedStage', 'abc'), ('last_open_day', 7),"
+                 "('UserHasRated_Bazaar', 2.5), ('Free', 'text'), ('LastClaimTime', '0')");
+  LogCapture log;
+  PersistentStore store;
+  store.ExpectType("Lives", engine::StoreValueType::Int);
+  store.ExpectType("SavedStage", engine::StoreValueType::Int);
+  store.ExpectType("last_open_day", engine::StoreValueType::Text);
+  store.ExpectType("UserHasRated_Bazaar", engine::StoreValueType::Int);
+  store.ExpectType("LastClaimTime", engine::StoreValueType::Text);
+  ASSERT_TRUE(store.Open(File()));
+  for (const char* key : {"Lives", "SavedStage", "last_open_day", "UserHasRated_Bazaar"}) {
+    EXPECT_FALSE(store.HasKey(key)) << key;
+    EXPECT_TRUE(log.Contains("key \"" + std::string(key) + "\" holds")) << key;
+  }
+  EXPECT_TRUE(log.Has(engine::LogLevel::Warning, "Save file \"" + File().string() +
+                                                     "\": key \"Lives\" holds text where a whole number belongs; ignored"));
+  EXPECT_EQ(store.GetInt("Lives", 50), 50);
+  EXPECT_EQ(store.GetString("Free"), "text") << "keys without a declared type keep either type";
+  EXPECT_EQ(store.GetString("LastClaimTime"), "0");
+  EXPECT_EQ(log.CountLevel(engine::LogLevel::Warning), 4);
+}
+
+TEST_F(PersistentStoreTest, AnotherProgramsWriteLockFailsTheSaveUntilTheNextOne) {
+  PersistentStore store;
+  ASSERT_TRUE(store.Open(File()));
+  sqlite3* other = nullptr;
+  ASSERT_EQ(sqlite3_open(File().c_str(), &other), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+
+  LogCapture log;
+  store.SetInt("Lives", 41);
+  EXPECT_FALSE(store.Save());
+  EXPECT_TRUE(log.Contains("Saving to \"" + File().string() + "\" failed: database is locked")) << log.Lines().at(0);
+  EXPECT_TRUE(log.Contains("the next save tries again"));
+  EXPECT_EQ(store.GetInt("Lives"), 41);
+
+  ASSERT_EQ(sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr), SQLITE_OK);
+  sqlite3_close(other);
+  EXPECT_TRUE(store.Save());
+  EXPECT_EQ(ReadRaw(File()), (std::map<std::string, std::string>{{"Lives", "i:41"}}));
+}
+
+// The file or a journal companion replaced by something the game must not follow or use.
+struct UnsafeCase {
+  const char* name;
+  const char* replaced;  // suffix of the save file's name
+  bool link;             // a symbolic link to a file elsewhere, else a directory
+};
+
+void PrintTo(const UnsafeCase& c, std::ostream* os) { *os << c.name; }
+
+class UnsafeFileTest : public PersistentStoreTest, public ::testing::WithParamInterface<UnsafeCase> {};
+
+TEST_P(UnsafeFileTest, IsNamedAndNeitherFollowedNorUsed) {
+  const UnsafeCase& c = GetParam();
+  std::filesystem::create_directories(File().parent_path());
+  std::filesystem::path replaced = File().string() + c.replaced;
+  std::filesystem::path target = dir / "elsewhere";
+  WriteFile(target, "precious");
+  if (c.link)
+    std::filesystem::create_symlink(target, replaced);
+  else
+    std::filesystem::create_directory(replaced);
+
+  LogCapture log;
+  PersistentStore store;
+  EXPECT_FALSE(store.Open(File()));
+  ASSERT_EQ(log.CountLevel(engine::LogLevel::Error), 1);
+  EXPECT_TRUE(log.Contains("\"" + replaced.string() + "\" is " + (c.link ? "a symbolic link" : "a directory")))
+      << log.Lines().at(0);
+  EXPECT_TRUE(log.Contains("progress will not be saved"));
+  store.SetInt("Lives", 3);
+  EXPECT_TRUE(store.Save());
+  EXPECT_EQ(ReadFile(target), "precious");
+  EXPECT_TRUE(AsideFiles().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, UnsafeFileTest,
+                         ::testing::Values(UnsafeCase{"LinkedFile", "", true}, UnsafeCase{"LinkedWal", "-wal", true},
+                                           UnsafeCase{"LinkedShm", "-shm", true},
+                                           UnsafeCase{"DirectoryWal", "-wal", false},
+                                           UnsafeCase{"DirectoryShm", "-shm", false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(PersistentStoreTest, ReadOnlyOpenReadsAReadOnlyDiskAndWritesNothing) {
+  ScratchDisk disk;
+  if (!disk.Mounted()) GTEST_SKIP() << "needs the right to mount a tmpfs";
+  std::filesystem::path file = disk.path / "saves.db";
+  {
+    PersistentStore writer;
+    ASSERT_TRUE(writer.Open(file));
+    writer.SetInt("Lives", 12);
+    writer.SetString("last_open_day", "20240301");
+    ASSERT_TRUE(writer.Save());
+  }
+  ASSERT_TRUE(disk.MakeReadOnly());
+
+  LogCapture log;
+  PersistentStore store;
+  ASSERT_TRUE(store.OpenReadOnly(file));
+  EXPECT_EQ(log.CountLevel(engine::LogLevel::Error), 0) << log.Lines().at(0);
+  EXPECT_EQ(store.GetInt("Lives"), 12);
+  EXPECT_EQ(store.GetString("last_open_day"), "20240301");
+
+  // The writing open cannot use it: one line, and the game goes on in memory.
+  PersistentStore player;
+  EXPECT_FALSE(player.Open(file));
+  EXPECT_EQ(log.Count(engine::LogLevel::Error, "Cannot open save file \"" + file.string() +
+                                                   "\": unable to open database file; progress will not be saved"),
+            1);
+}
+
+TEST_F(PersistentStoreTest, AFullDiskIsReportedAsFullAndTheNextSaveTriesAgain) {
+  ScratchDisk disk;
+  if (!disk.Mounted()) GTEST_SKIP() << "needs the right to mount a tmpfs";
+  std::filesystem::path file = disk.path / "saves.db";
+  PersistentStore store;
+  ASSERT_TRUE(store.Open(file));
+  store.SetInt("Lives", 10);
+  ASSERT_TRUE(store.Save());
+
+  disk.Fill();
+  LogCapture log;
+  for (int i = 0; i < 20; ++i) store.SetString("pad" + std::to_string(i), std::string(1000, 'p'));
+  store.SetInt("Lives", 9);
+  EXPECT_FALSE(store.Save());
+  ASSERT_EQ(log.CountLevel(engine::LogLevel::Error), 1);
+  EXPECT_TRUE(log.Contains("full")) << log.Lines().at(0);
+
+  disk.Free();
+  EXPECT_TRUE(store.Save()) << testing::PrintToString(log.Lines());
+  store.Close();
+  EXPECT_EQ(ReadRaw(file).at("Lives"), "i:9");
+
+  // Opening on a full disk says so too.
+  std::filesystem::remove(file);
+  disk.Fill();
+  EXPECT_FALSE(store.Open(file)) << testing::PrintToString(log.Lines());
+  EXPECT_TRUE(log.Contains("full")) << log.Lines().back();
+}
+
+TEST_F(PersistentStoreTest, OneDataFolderIsLockedByOneGameAtATime) {
+  std::filesystem::path data = dir / "data";
+  std::string problem;
+  auto first = std::make_unique<engine::DataDirLock>();
+  ASSERT_EQ(first->Acquire(data, problem), engine::DataDirLock::Result::Held) << problem;
+
+  engine::DataDirLock second;
+  EXPECT_EQ(second.Acquire(data, problem), engine::DataDirLock::Result::InUse);
+  EXPECT_EQ(problem, "another running game uses \"" + data.string() + "\"");
+
+  first.reset();
+  EXPECT_EQ(second.Acquire(data, problem), engine::DataDirLock::Result::Held) << problem;
+}
+
+TEST_F(PersistentStoreTest, ALinkedLockFileIsNotFollowed) {
+  std::filesystem::path data = dir / "data";
+  std::filesystem::create_directories(data);
+  WriteFile(dir / "elsewhere", "precious");
+  std::filesystem::create_symlink(dir / "elsewhere", data / "trapstage.lock");
+  engine::DataDirLock lock;
+  std::string problem;
+  EXPECT_EQ(lock.Acquire(data, problem), engine::DataDirLock::Result::Unavailable);
+  EXPECT_EQ(problem, "\"" + (data / "trapstage.lock").string() + "\": is a symbolic link");
+  EXPECT_EQ(ReadFile(dir / "elsewhere"), "precious");
 }
 
 // A child process saves, then is killed at a chosen point of a second save; the file must then

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <optional>
 #include <string>
 
@@ -105,7 +106,10 @@ TEST_P(DeathTest, ObstacleContactCostsOneLifeThenReloadsOrOpensThePanel) {
 
 INSTANTIATE_TEST_SUITE_P(Lives, DeathTest,
                          ::testing::Values(DeathCase{2, 1, true}, DeathCase{50, 49, true}, DeathCase{1, 0, false},
-                                           DeathCase{0, -1, false}));
+                                           DeathCase{0, -1, false},
+                                           // The counter never wraps round to the top.
+                                           DeathCase{std::numeric_limits<int>::min(),
+                                                     std::numeric_limits<int>::min(), false}));
 
 using ContactTest = LevelTest;
 
