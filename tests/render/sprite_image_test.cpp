@@ -35,7 +35,7 @@ void WritePng(const std::filesystem::path& file, const std::vector<uint32_t>& co
 // 1280x720 offscreen window by a camera at the origin showing 10 units (72 pixels per unit).
 class SpriteImageTest : public ::testing::Test {
  protected:
-  SpriteImageTest()
+  explicit SpriteImageTest(bool desktopWindow = false)
       : root(std::filesystem::temp_directory_path() / ("trapstage-sprites-" + std::to_string(::getpid()))),
         engine(Options(root)) {
     Log::SetStderr(false);
@@ -45,9 +45,13 @@ class SpriteImageTest : public ::testing::Test {
     WritePng(root / "sprites/halves.png", {kRed, kBlue}, 4);  // left half red, right half blue
     WritePng(root / "sprites/strip.png", {kWhite, kRed, kGreen, kBlue, kYellow}, 4);  // 5 frames
     WritePng(root / "sprites/edged.png", {kGreen, kRed, kRed, kRed}, 4);  // a green left edge
-    auto w = std::make_unique<OffscreenWindow>();
-    window = w.get();
-    render = std::make_unique<RenderSystem>(engine, std::move(w));
+    if (desktopWindow) {
+      render = std::make_unique<RenderSystem>(engine, std::make_unique<SdlWindow>());
+    } else {
+      auto w = std::make_unique<OffscreenWindow>();
+      window = w.get();
+      render = std::make_unique<RenderSystem>(engine, std::move(w));
+    }
   }
   ~SpriteImageTest() override { std::filesystem::remove_all(root); }
 
@@ -70,6 +74,18 @@ class SpriteImageTest : public ::testing::Test {
   }
   SpriteRenderer* Thing() { return GameObject::Find("Thing")->GetComponent<SpriteRenderer>(); }
   uint32_t At(int x, int y) const { return window->PixelRGBA(x, y); }
+  // The pixel of the last frame as its screenshot holds it, so any window can be read.
+  uint32_t ShotAt(int x, int y) {
+    std::string file = (root / "shot.png").string();
+    EXPECT_TRUE(render->SaveScreenshot(file));
+    SDL_Surface* shot = IMG_Load(file.c_str());
+    if (!shot) return 0;
+    SDL_Surface* rgba = SDL_ConvertSurfaceFormat(shot, SDL_PIXELFORMAT_RGBA8888, 0);
+    uint32_t pixel = static_cast<uint32_t*>(rgba->pixels)[y * rgba->pitch / 4 + x];
+    SDL_FreeSurface(rgba);
+    SDL_FreeSurface(shot);
+    return pixel;
+  }
   void Frame() { engine.Frame(0.02f); }
 
   std::filesystem::path root;
@@ -140,6 +156,23 @@ TEST_F(SpriteImageTest, FacingLeftMirrorsTheImage) {
     EXPECT_EQ(At(640 - 72, 360), c.left);
     EXPECT_EQ(At(640 + 72, 360), c.right);
   }
+}
+
+// The desktop window draws images the same way, its mirror included.
+class SpriteInWindowTest : public SpriteImageTest {
+ protected:
+  SpriteInWindowTest() : SpriteImageTest(true) {}
+};
+
+TEST_F(SpriteInWindowTest, DrawsTheImageAndItsMirror) {
+  ASSERT_TRUE(LoadThing(R"("sprite": "halves", "size": [4, 2])"));
+  Frame();
+  EXPECT_EQ(ShotAt(640 - 72, 360), kRed);
+  EXPECT_EQ(ShotAt(640 + 72, 360), kBlue);
+  Thing()->transform()->SetLocalEulerAngles({0, -180, 0});
+  Frame();
+  EXPECT_EQ(ShotAt(640 - 72, 360), kBlue);
+  EXPECT_EQ(ShotAt(640 + 72, 360), kRed);
 }
 
 TEST_F(SpriteImageTest, WalkStepsThroughTheCycleAtTheAnimatorsRateAndStandsStillAfter) {
