@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -117,6 +119,20 @@ TEST_F(StoreClientTest, ForgedOwnedPurchasesAreLeftOutOfTheList) {
   Connected();
   EXPECT_EQ(ConsumeLeftovers(), std::vector<std::string>{"p1_25_lives"});
   EXPECT_EQ(Owned(), std::vector<std::string>{"p3_100_lives"});
+}
+
+TEST_F(StoreClientTest, ADamagedLedgerIsMovedAsideWithAnErrorNamingItAndTheStoreStartsEmpty) {
+  std::string ledger = sdk::bazaar::StoreApp::LedgerPath();
+  std::ofstream(ledger) << "{\"orders\": 3, \"purchases\": [{\"originalJson\": 7}]}";
+  Connected();
+  EXPECT_TRUE(ConsumeLeftovers().empty());
+  int errors = 0;
+  for (const std::string& line : h.Log().Lines())
+    errors += line.starts_with("[error] [bazaar] " + ledger + ": unreadable ledger");
+  EXPECT_EQ(errors, 1);
+  EXPECT_TRUE(std::filesystem::exists(ledger + ".corrupt"));
+  Await(client.Purchase("p1_25_lives"));
+  EXPECT_EQ(Owned(), std::vector<std::string>{"p1_25_lives"}) << "a fresh ledger after the damaged one";
 }
 
 TEST_F(StoreClientTest, OperationsBeforeInitEndWithAnError) {
