@@ -4,6 +4,8 @@
 #include <charconv>
 #include <cmath>
 
+#include "engine/net/network_system.h"
+
 namespace app {
 
 namespace {
@@ -66,6 +68,17 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
       cl.dumpSceneFile = value();
     } else if (a == "--dump-store") {
       cl.dumpStore = true;
+    } else if (a == "--host") {
+      cl.host = true;
+      // The port is optional: a next argument that is not an option is it.
+      if (i + 1 < args.size() && args[i + 1].rfind("--", 0) != 0)
+        cl.hostPort = static_cast<uint16_t>(ParseNumber<long>(a, value(), 1, 65535, "1..65535"));
+    } else if (a == "--join") {
+      const std::string& address = value();
+      uint16_t port = 0;
+      if (!engine::ParseNetworkAddress(address, cl.joinHost, port))
+        throw UsageError("--join expects HOST or HOST:PORT (port 1..65535), got '" + address + "'");
+      if (port != 0) cl.joinPort = port;
     } else if (a == "--help" || a == "-h") {
       cl.help = true;
     } else if (a == "--version") {
@@ -74,6 +87,7 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
       throw UsageError("unknown option '" + a + "' (see --help)");
     }
   }
+  if (cl.host && !cl.joinHost.empty()) throw UsageError("--host and --join exclude each other");
   return cl;
 }
 
@@ -104,6 +118,8 @@ std::string UsageText() {
   --screenshot FILE   write a PNG of the last frame (also when headless)
   --dump-scene FILE   at exit, write the active scene and every live object as JSON
   --dump-store        print every saved key with its type and value, then exit
+  --host [PORT]       host a co-op game (default port 7777) and play in it
+  --join HOST[:PORT]  join the co-op game hosted at HOST
   --help              this text
   --version           the version
 )";

@@ -1,6 +1,7 @@
 #pragma once
 // The command line of the trapstage executable.
 
+#include <cstdint>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -23,6 +24,10 @@ struct CommandLine {
   std::string screenshotFile;        // --screenshot FILE
   std::string dumpSceneFile;         // --dump-scene FILE
   bool dumpStore = false;            // --dump-store
+  bool host = false;                 // --host [PORT]
+  std::optional<uint16_t> hostPort;  // its PORT; unset: the network manager's
+  std::string joinHost;              // --join HOST[:PORT]
+  std::optional<uint16_t> joinPort;  // its PORT; unset: the network manager's
   bool help = false;                 // --help
   bool version = false;              // --version
 };

@@ -16,6 +16,7 @@
 #include "engine/core/log.h"
 #include "engine/core/persistent_store.h"
 #include "engine/core/settings.h"
+#include "engine/net/net.h"
 #include "engine/platform/player_prefs.h"
 #include "game/core/persistent_keys.h"
 #include "game/register_components.h"
@@ -43,6 +44,28 @@ void LoadSettings(const CommandLine& cl) {
   for (auto& [key, value] : cl.settings)
     if (!settings.ApplyOverride(key + "=" + value)) throw UsageError("--set " + key + ": value not accepted");
   if (cl.headless) settings.Set("headless", true);
+}
+
+/// Hosts or joins as the command line asks, through the project's network manager (made from its
+/// template when the first scene has none). False when it cannot start.
+bool StartNetwork(engine::Engine& engine, const CommandLine& cl) {
+  if (!cl.host && cl.joinHost.empty()) return true;
+  if (!engine::NetworkManager::singleton) {
+    try {
+      engine.Instantiate(engine::TemplateRef{"network_manager"}, {}, {});
+    } catch (const std::exception& e) {
+      engine::Log::Error(std::string("No network manager: ") + e.what());
+      return false;
+    }
+  }
+  engine::NetworkManager& manager = *engine::NetworkManager::singleton;
+  if (cl.host) {
+    if (cl.hostPort) manager.networkPort = *cl.hostPort;
+    return manager.StartHost();
+  }
+  manager.networkAddress = cl.joinHost;
+  if (cl.joinPort) manager.networkPort = *cl.joinPort;
+  return manager.StartClient();
 }
 
 int DumpStore(engine::PersistentStore& store) {
@@ -142,12 +165,22 @@ int Run(const CommandLine& cl) {
       return 2;
     }
 
+    if (!StartNetwork(engine, cl)) {
+      std::fprintf(stderr, "trapstage: the co-op game could not start (see the log)\n");
+      engine::PlayerPrefs::Bind(nullptr);
+      return 2;
+    }
+
     SceneTrail trail;
     trail.Note(engine.ActiveSceneName());
     // A window without --dt plays in real time, paced to the display; everything else runs flat
     // out with a fixed frame time.
     std::optional<FramePacer> pacer;
     if (systems->Windowed() && !cl.dt) pacer.emplace(systems->RefreshRate());
+    // Two processes playing together share the clock on the wall: a networked run that is not
+    // paced by its window still lasts its frames' time, instead of running ahead of its peer.
+    bool networked = cl.host || !cl.joinHost.empty();
+    auto wallStart = std::chrono::steady_clock::now();
     double fixedFrame = cl.dt.value_or(kHeadlessFrame);
     std::optional<long> budget = FrameBudget(cl, pacer ? std::nullopt : std::optional<double>(fixedFrame));
     long frames = 0;
@@ -159,6 +192,9 @@ int Run(const CommandLine& cl) {
       engine.Frame(dt);
       if (pacer) std::this_thread::sleep_for(std::chrono::duration<double>(pacer->FrameEnd(SteadySeconds())));
       ++frames;
+      if (networked && !pacer)
+        std::this_thread::sleep_until(wallStart + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                                                      std::chrono::duration<double>(frames * fixedFrame)));
       trail.Note(engine.ActiveSceneName());
     }
 

@@ -8,6 +8,7 @@
 #include "game/level/register_level.h"
 #include "game/mechanics/register_mechanics.h"
 #include "game/menus/register_menus.h"
+#include "game/online/register_online.h"
 #include "game/services/register_services.h"
 
 void game::RegisterAllComponents() {
@@ -20,4 +21,5 @@ void game::RegisterAllComponents() {
   RegisterMechanicsComponents();
   RegisterServiceComponents();
   RegisterMenuComponents();
+  RegisterOnlineComponents();
 }

@@ -23,13 +23,9 @@ void NetworkSystem::ClientReceive() {
       case EnetTransport::EventKind::Disconnected:
         StopClient(clientConnected ? "the server closed the connection" : "the server could not be reached");
         return;
-      case EnetTransport::EventKind::Received: {
-        size_t before = objects.size();
+      case EnetTransport::EventKind::Received:
         if (!HandleClientMessage(event.data)) return;
-        // A new copy starts before anything else reaches it: the rest waits for the next frame.
-        if (objects.size() > before) return;
         break;
-      }
     }
   }
 }
@@ -43,6 +39,8 @@ void NetworkSystem::ClientSetUpScene() {
 }
 
 bool NetworkSystem::HandleClientMessage(std::span<const uint8_t> data) {
+  // A copy spawned by an earlier message starts before this one reaches it.
+  engine.StartPending();
   try {
     if (data.size() > kMaxMessageSize) throw NetworkFormatError("message of " + std::to_string(data.size()) + " bytes");
     NetworkReader reader(data);

@@ -54,6 +54,7 @@ void NetworkSystem::ServerSetUpScene() {
 }
 
 bool NetworkSystem::HandleServerMessage(int connection, std::span<const uint8_t> data) {
+  engine.StartPending();
   try {
     if (data.size() > kMaxMessageSize) throw NetworkFormatError("message of " + std::to_string(data.size()) + " bytes");
     NetworkReader reader(data);
@@ -142,9 +143,11 @@ void NetworkSystem::AddPlayer(int connection) {
   identity->ownerConnection = connection;
   identity->localPlayer = connection == 0;
   objects[identity->id] = identity;
-  StartRoles(*identity, true, connection == 0);
+  // The copies exist everywhere before the server's start step may send anything about them.
+  identity->onServer = true;
   for (auto& [number, c] : connections)
     if (number != 0 && c.ready) SendSpawn(number, *identity);
+  StartRoles(*identity, true, connection == 0);
 }
 
 void NetworkSystem::SendSpawn(int connection, NetworkIdentity& identity) {

@@ -38,8 +38,8 @@ struct NetworkConfig {
 /// calls, shows copies) or a host (both in one process, its own player a single copy that is
 /// the server's and the local one). BeginFrame receives: every message of the frame is handled
 /// there, on the main thread; a message that breaks the format (truncated, oversized, malformed
-/// varint, non-finite float, unknown kind or call id) disconnects its sender. After a spawn the
-/// rest waits for the next frame, so the new object starts before its first message. EndFrame
+/// varint, non-finite float, unknown kind or call id) disconnects its sender. Objects spawned by
+/// one message start before the next message is handled. EndFrame
 /// sends the synchronised variables that changed and flushes the sockets.
 /// The newest system is the one networked components use (MakeCurrent switches, for tests that
 /// run several worlds in one process).

@@ -84,6 +84,17 @@ void NetworkTransform::CmdSyncOwnerState(Vector3 scale, bool walk) {
   if (auto* animator = GetComponent<Animator>()) animator->SetBool("walk", walk);
 }
 
+void NetworkTransform::Teleport() {
+  if (isServer()) {
+    nextSend = 0;
+    return;
+  }
+  target.position = transform()->position();
+  target.rotation = transform()->rotation();
+  target.velocity = {};
+  snapNext = false;
+}
+
 void NetworkTransform::Update() {
   if (isServer() || !hasTarget) return;
   Transform* t = transform();

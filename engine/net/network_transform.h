@@ -26,6 +26,11 @@ class NetworkTransform : public NetworkBehaviour {
   void OnDeserialize(NetworkReader& reader, bool initialState) override;
   int SyncChannel() const override { return 1; }
 
+  /// The object was put somewhere on purpose (a respawn). On the server the new state goes out
+  /// at this frame's end; on a client the copy stays where it was put until the next state
+  /// arrives, instead of gliding back towards the last one.
+  void Teleport();
+
   /// Server side of the owner's scale and "walk".
   void CmdSyncOwnerState(Vector3 scale, bool walk);
 

@@ -222,6 +222,21 @@ INSTANTIATE_TEST_SUITE_P(
         BadMessage{"ReadyTwice", [](uint32_t) { return Bytes{static_cast<uint8_t>(MessageKind::Ready)}; }}),
     [](const auto& info) { return std::string(info.param.name); });
 
+TEST(SpawnedCopies, StartBeforeTheirFirstRemoteCall) {
+  Log::SetStderr(false);
+  NetWorld server, client;
+  Pawn::beepOnServerStart = true;
+  server.MakeCurrent();
+  ASSERT_TRUE(server.Net().StartServer(0));
+  server.Frame();
+  client.MakeCurrent();
+  ASSERT_TRUE(client.Net().StartClient("127.0.0.1", server.Net().ServerPort()));
+  bool spawned = RunUntil({&server, &client}, [&] { return client.LocalPawn() && client.LocalPawn()->beeps == 1; });
+  Pawn::beepOnServerStart = false;
+  ASSERT_TRUE(spawned);
+  EXPECT_FALSE(client.LocalPawn()->beepedBeforeStart);
+}
+
 class HostAndClient : public ::testing::Test {
  protected:
   void SetUp() override {

@@ -6,6 +6,7 @@ namespace engine::test {
 
 uint16_t Pawn::cmdPush = 0;
 uint16_t Pawn::rpcBeep = 0;
+bool Pawn::beepOnServerStart = false;
 
 void Pawn::OnSerialize(NetworkWriter& w, bool initialState) {
   uint64_t bits = initialState ? 3 : syncVarDirtyBits();

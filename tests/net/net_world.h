@@ -27,9 +27,17 @@ class Pawn : public NetworkBehaviour {
   NetworkObjectRef buddy;
   int serverStarts = 0;
   int localStarts = 0;
+  bool started = false;
+  bool beepedBeforeStart = false;
+  /// The server's copies beep in the same frame as they spawn.
+  static bool beepOnServerStart;
 
+  void Start() override { started = true; }
   void CmdPush(float x) { pushed += x; }
-  void RpcBeep() { ++beeps; }
+  void RpcBeep() {
+    ++beeps;
+    beepedBeforeStart = beepedBeforeStart || !started;
+  }
   void Push(float x) { SendCommand(cmdPush, CallPayload(x)); }
   void Beep() { SendRpc(rpcBeep, {}); }
   void SetScore(uint32_t s) {
@@ -40,7 +48,10 @@ class Pawn : public NetworkBehaviour {
     if (buddy.Set(o)) SetSyncVarDirtyBit(2);
   }
 
-  void OnStartServer() override { ++serverStarts; }
+  void OnStartServer() override {
+    ++serverStarts;
+    if (beepOnServerStart) Beep();
+  }
   void OnStartLocalPlayer() override { ++localStarts; }
   void OnSerialize(NetworkWriter& w, bool initialState) override;
   void OnDeserialize(NetworkReader& r, bool initialState) override;

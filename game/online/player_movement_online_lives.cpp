@@ -1,0 +1,140 @@
+// The co-op controller's deaths, life counter, game-over panel and refills.
+
+#include <string>
+
+#include "engine/core/engine.h"
+#include "engine/core/log.h"
+#include "engine/platform/player_prefs.h"
+#include "game/core/persistent_keys.h"
+#include "game/core/scene_names.h"
+#include "game/core/tags.h"
+#include "game/level/obstacle_change.h"
+#include "game/online/player_movement_online.h"
+#include "game/services/ad_manager.h"
+#include "game/services/ad_mob_manager.h"
+
+namespace game {
+
+using engine::Log;
+using engine::PlayerPrefs;
+
+void PlayerMovementOnline::OnEnable() {
+  rewardHookup.ListenForReady([self = engine::Ref<PlayerMovementOnline>(this)] { self->Register(); });
+}
+
+void PlayerMovementOnline::OnDisable() { rewardHookup.StopListeningForReady(); }
+
+void PlayerMovementOnline::OnDestroy() { rewardHookup.Detach(); }
+
+void PlayerMovementOnline::OnCollisionEnter2D(const engine::Collision2D& collision) {
+  if (!isLocalPlayer()) return;
+  engine::GameObject* other = collision.collider ? collision.collider->gameObject() : nullptr;
+  if (!other || !other->CompareTag(Tags::Obstacle)) return;
+  if (auto* change = other->GetComponent<ObstacleChange>()) change->ChangeSprite();
+  CmdReportDeath();
+}
+
+void PlayerMovementOnline::CmdReportDeath() {
+  // On a host the layer runs the reset at once, without a message.
+  SendCommand(kCmdReportDeathId, {});
+}
+
+void PlayerMovementOnline::DeathReset() {
+  for (engine::GameObject* o : engine::Engine::Current().Objects()) {
+    if (!o->activeInHierarchy()) continue;
+    for (auto* player : o->GetComponents<PlayerMovementOnline>()) {
+      player->transform()->SetPosition({player->startingPosition.x, player->startingPosition.y, 0});
+      if (auto* sync = player->GetComponent<engine::NetworkTransform>()) sync->Teleport();
+      player->RpcExecuteRespawn();
+    }
+  }
+}
+
+void PlayerMovementOnline::RpcExecuteRespawn() { SendRpc(kRpcExecuteRespawnId, {}); }
+
+void PlayerMovementOnline::RespawnStep() {
+  transform()->SetPosition({startingPosition.x, startingPosition.y, 0});
+  if (auto* body = GetComponent<engine::Rigidbody2D>()) {
+    body->SetVelocity({0, 0});
+    body->SetAngularVelocity(0);
+  }
+  // A teleport: the copy does not glide back towards where the server last saw it.
+  if (auto* sync = GetComponent<engine::NetworkTransform>()) sync->Teleport();
+  if (!isLocalPlayer()) return;
+  currentLives -= 1;
+  PlayerPrefs::SetInt(PersistentKeys::Lives, currentLives);
+  PlayerPrefs::Save();
+  UpdateLivesUI();
+  if (currentLives <= 0) {
+    Log::Info("جانها تمام شد! باید تبلیغ ببینی.");
+    ShowGameOverPanel();
+  }
+}
+
+void PlayerMovementOnline::Respawn() {
+  currentLives -= 1;
+  PlayerPrefs::SetInt(PersistentKeys::Lives, currentLives);
+  PlayerPrefs::Save();
+  UpdateLivesUI();
+  if (currentLives <= 0) {
+    Log::Info("جانها تمام شد! باید تبلیغ ببینی.");
+    ShowGameOverPanel();
+    return;
+  }
+  Log::Info("جان باقی ماند: " + std::to_string(currentLives));
+  PutAtStart();
+}
+
+void PlayerMovementOnline::PutAtStart() {
+  transform()->SetPosition({startingPosition.x, startingPosition.y, 0});
+  if (rb) rb->SetVelocity({0, 0});
+  if (auto* sync = GetComponent<engine::NetworkTransform>()) sync->Teleport();
+}
+
+void PlayerMovementOnline::WatchAdForLives() {
+  Log::Info("CLICK AD BUTTON");
+  engine::Ref<PlayerMovementOnline> self(this);
+  AdMobManager::Instance->ShowRewardedAd([self] {
+    if (self) self->OnAdRewarded();
+  });
+}
+
+void PlayerMovementOnline::ExitToMenu() {
+  Log::Info("خروج به منو.");
+  engine::SceneManager::LoadScene(SceneNames::MainMenu);
+}
+
+void PlayerMovementOnline::UpdateLivesUI() {
+  if (livesText) livesText->SetText("Lives: " + std::to_string(currentLives));
+}
+
+void PlayerMovementOnline::ShowGameOverPanel() {
+  if (gameOverPanel) gameOverPanel->SetActive(true);
+  // Wired on the first show only, so one click always runs its action once.
+  if (panelButtonsWired) return;
+  panelButtonsWired = true;
+  engine::Ref<PlayerMovementOnline> self(this);
+  if (watchAdButton) watchAdButton->onClick.AddListener([self] { self->WatchAdForLives(); });
+  if (exitButton) exitButton->onClick.AddListener([self] { self->ExitToMenu(); });
+}
+
+void PlayerMovementOnline::OnAdRewarded() {
+  Log::Info("Reward earned: lives refilled to " + std::to_string(maxLives));
+  currentLives = maxLives;
+  PlayerPrefs::SetInt(PersistentKeys::Lives, maxLives);
+  PlayerPrefs::Save();
+  UpdateLivesUI();
+  if (gameOverPanel) gameOverPanel->SetActive(false);
+  PutAtStart();
+}
+
+void PlayerMovementOnline::Register() {
+  rewardHookup.Attach([self = engine::Ref<PlayerMovementOnline>(this)] { self->OnAdRewarded(); });
+}
+
+engine::Routine PlayerMovementOnline::RegisterAd() {
+  while (!AdManager::Instance) co_await engine::NextFrame{};
+  Register();
+}
+
+}  // namespace game

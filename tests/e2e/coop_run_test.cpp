@@ -1,0 +1,119 @@
+// Two real game processes on 127.0.0.1, one hosting and one joining, each with its own scripted
+// input and saves; checked through the scene dump and the saved state of both.
+
+#include <netinet/in.h>
+#include <sys/socket.h>
+
+#include <nlohmann/json.hpp>
+
+#include "tests/e2e/game_run.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+/// A UDP port free right now on 127.0.0.1.
+int FreePort() {
+  int s = ::socket(AF_INET, SOCK_DGRAM, 0);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  ::bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a);
+  socklen_t n = sizeof a;
+  ::getsockname(s, reinterpret_cast<sockaddr*>(&a), &n);
+  ::close(s);
+  return ntohs(a.sin_port);
+}
+
+class CoopRunTest : public e2e::GameRunTest {
+ protected:
+  /// One side's command: its own data folder, log, input and scene dump under dir/NAME.
+  std::string Side(const std::string& name, int frames, const std::string& script, const std::string& role) {
+    fs::create_directories(dir / name);
+    std::ofstream(dir / name / "input.txt") << script;
+    return std::string(TRAPSTAGE_BINARY) + " --headless --frames " + std::to_string(frames) +
+           " --dt 0.02 --input " + (dir / name / "input.txt").string() + " --data-dir " + (dir / name).string() +
+           " --log " + (dir / name / "game.log").string() + " --dump-scene " + (dir / name / "scene.json").string() +
+           " --set net.bind_address=127.0.0.1 --set admob.init_delay=0 --set admob.load_delay=0 " + role + " > " +
+           (dir / name / "stdout.txt").string() + " 2>&1";
+  }
+
+  /// Runs both at once; returns the two exit statuses in the form "HOST CLIENT".
+  std::string RunBoth(const std::string& host, const std::string& client) {
+    std::string cmd = "sh -c '(" + host + "; echo $? > " + (dir / "host.status").string() + ") & " + client +
+                      "; echo $? > " + (dir / "client.status").string() + "; wait'";
+    std::system(cmd.c_str());
+    return Trim(Read("host.status")) + " " + Trim(Read("client.status"));
+  }
+
+  static std::string Trim(std::string s) {
+    while (!s.empty() && (s.back() == '\n' || s.back() == ' ')) s.pop_back();
+    return s;
+  }
+
+  std::string StoreOf(const std::string& name) {
+    std::string cmd = std::string(TRAPSTAGE_BINARY) + " --dump-store --data-dir " + (dir / name).string();
+    std::string out;
+    if (FILE* p = ::popen(cmd.c_str(), "r")) {
+      std::array<char, 256> buf{};
+      while (std::fgets(buf.data(), buf.size(), p)) out += buf.data();
+      ::pclose(p);
+    }
+    return out;
+  }
+
+  nlohmann::json Dump(const std::string& name) { return nlohmann::json::parse(Read(name + "/scene.json")); }
+
+  /// The state that `type` dumps on each object named `object`, in dump order.
+  static std::vector<nlohmann::json> States(const nlohmann::json& dump, const std::string& object, const std::string& type) {
+    std::vector<nlohmann::json> out;
+    for (auto& o : dump["objects"])
+      if (o["name"] == object)
+        for (auto& c : o["components"])
+          if (c["type"] == type) out.push_back(c.value("state", nlohmann::json::object()));
+    return out;
+  }
+  static bool Active(const nlohmann::json& dump, const std::string& object) {
+    for (auto& o : dump["objects"])
+      if (o["name"] == object) return o["activeInHierarchy"];
+    return false;
+  }
+};
+
+TEST_F(CoopRunTest, JoinedPlayerWalksIntoASpikeAndBothDevicesLoseOneLife) {
+  std::string port = std::to_string(FreePort());
+  // The joining player starts 1.5 from the first spike and walks right for 0.7 s: one death,
+  // then it walks on from its start point without reaching the spike again.
+  std::string status = RunBoth(Side("host", 320, "", "--host " + port),
+                               Side("client", 220, "60 down D\n95 up D\n", "--join 127.0.0.1:" + port));
+  ASSERT_EQ(status, "0 0") << Read("host/stdout.txt") << Read("client/stdout.txt");
+
+  EXPECT_NE(StoreOf("host").find("Lives int 49"), std::string::npos) << StoreOf("host");
+  EXPECT_NE(StoreOf("client").find("Lives int 49"), std::string::npos) << StoreOf("client");
+
+  nlohmann::json client = Dump("client");
+  EXPECT_EQ(client["scene"], "Online");
+  auto identities = States(client, "PlayerOnline", "NetworkIdentity");
+  auto controllers = States(client, "PlayerOnline", "PlayerMovementOnline");
+  ASSERT_EQ(identities.size(), 2u) << "the host's player and the client's own";
+  EXPECT_FALSE(identities[0]["isLocalPlayer"]);
+  EXPECT_TRUE(identities[1]["isLocalPlayer"]);
+  EXPECT_EQ(controllers[1]["currentLives"], 49);
+  // The rope reached the client: the first player names the second as its partner.
+  EXPECT_EQ(controllers[0]["connectedPlayer"], identities[1]["netId"]);
+  EXPECT_EQ(States(client, "LivesText", "Text")[0]["text"], "Lives: 49");
+  EXPECT_FALSE(Active(client, "Image_wait"));
+  EXPECT_FALSE(Active(client, "GameOverPanel"));
+
+  nlohmann::json host = Dump("host");
+  EXPECT_EQ(host["scene"], "Online");
+  auto hostControllers = States(host, "PlayerOnline", "PlayerMovementOnline");
+  ASSERT_EQ(hostControllers.size(), 1u) << "the client left before the host ended";
+  EXPECT_EQ(hostControllers[0]["currentLives"], 49);
+  std::string hostLog = Read("host/game.log");
+  EXPECT_NE(hostLog.find("Rope connected on Server and synced to Clients!"), std::string::npos) << hostLog;
+  EXPECT_NE(hostLog.find("=== SERVER PLAYER === 2"), std::string::npos);
+  EXPECT_NE(Read("client/game.log").find("=== LOCAL PLAYER === 2"), std::string::npos);
+}
+
+}  // namespace
