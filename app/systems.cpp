@@ -71,10 +71,12 @@ std::unique_ptr<engine::Window> MakeWindow(bool headless, engine::SdlWindow*& on
   return std::make_unique<engine::OffscreenWindow>();
 }
 
-std::unique_ptr<engine::AudioBackend> MakeAudio(bool headless) {
-  if (!headless)
-    if (auto sdl = engine::OpenSdlAudio()) return sdl;
-  return std::make_unique<engine::SilentAudio>();
+std::unique_ptr<engine::AudioBackend> MakeAudio(bool headless, engine::DeferredAudio*& deferred) {
+  deferred = nullptr;
+  if (headless) return std::make_unique<engine::SilentAudio>();
+  auto device = std::make_unique<engine::DeferredAudio>();
+  deferred = device.get();
+  return device;
 }
 
 }  // namespace
@@ -84,11 +86,15 @@ Systems::Systems(engine::Engine& engine, const CommandLine& cl) : parts(std::mak
   parts->network = std::make_unique<engine::NetworkSystem>(engine);
   parts->events = std::make_unique<engine::EventSystem>(engine);
   parts->physics = std::make_unique<engine::PhysicsSystem>(engine);
-  parts->audio = std::make_unique<engine::AudioSystem>(engine, MakeAudio(cl.headless));
+  engine::DeferredAudio* deferred = nullptr;
+  parts->audio = std::make_unique<engine::AudioSystem>(engine, MakeAudio(cl.headless, deferred));
   auto window = MakeWindow(cl.headless, parts->window);
   // Offscreen frames are only ever seen as a screenshot: draw just that one.
   auto schedule = parts->window ? engine::DrawSchedule::EveryFrame : engine::DrawSchedule::ForScreenshots;
   parts->render = std::make_unique<engine::RenderSystem>(engine, std::move(window), schedule);
+  // The sound device opens beside the first frames. Only after the window: SDL must not start
+  // two of its subsystems on two threads at once.
+  if (deferred) deferred->Open(&engine::OpenSdlAudio);
 }
 
 Systems::~Systems() {

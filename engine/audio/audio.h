@@ -2,9 +2,13 @@
 // Sound for the game: clips found in the asset roots, sources that play them, and the system that
 // keeps playback positions moving with the frames and hands playback to a device backend.
 
+#include <atomic>
 #include <filesystem>
+#include <functional>
 #include <memory>
+#include <span>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/core/component.h"
@@ -62,6 +66,8 @@ class AudioBackend {
   virtual void Seek(const AudioSource& source) = 0;
   /// The playing source's volume changed.
   virtual void SetVolume(const AudioSource& source) = 0;
+  /// End of a frame, with the playing sources in the order they started.
+  virtual void FrameDone(std::span<AudioSource* const> /*playing*/) {}
 };
 
 /// Headless backend: no device and no sound; positions still move with the frames.
@@ -71,6 +77,41 @@ class SilentAudio : public AudioBackend {
   void Stop(const AudioSource& source) override;
   void Seek(const AudioSource& source) override;
   void SetVolume(const AudioSource& source) override;
+};
+
+/// A device backend opened on a worker thread, so that the first frame does not wait for the
+/// sound system (probing the drivers takes about 100 ms). Until the device is there playback is
+/// silent and sources keep their positions; at the end of the frame in which it arrives, every
+/// playing source starts on it from its position. When none opens, playback stays silent.
+class DeferredAudio : public AudioBackend {
+ public:
+  using Opener = std::function<std::unique_ptr<AudioBackend>()>;
+  DeferredAudio() = default;
+  /// Waits for an opening still under way.
+  ~DeferredAudio() override;
+  DeferredAudio(const DeferredAudio&) = delete;
+  DeferredAudio& operator=(const DeferredAudio&) = delete;
+
+  /// Starts `opener` on a worker thread (once). Whatever else it initialises must be safe to
+  /// start beside the main thread's work.
+  void Open(Opener opener);
+  /// Blocks until the opening has finished.
+  void WaitUntilOpened();
+  /// The device backend, once attached by FrameDone; null before that or when none opened.
+  AudioBackend* Device() const { return device.get(); }
+
+  void Play(const AudioSource& source) override;
+  void Stop(const AudioSource& source) override;
+  void Seek(const AudioSource& source) override;
+  void SetVolume(const AudioSource& source) override;
+  void FrameDone(std::span<AudioSource* const> playing) override;
+
+ private:
+  std::thread worker;
+  std::atomic<bool> opened{false};
+  std::unique_ptr<AudioBackend> result;  // written by the worker before `opened`
+  std::unique_ptr<AudioBackend> device;  // main thread only
+  bool attached = false;
 };
 
 /// SDL2_mixer backend on the default output device, streaming each clip as music: one source is

@@ -28,6 +28,7 @@ void AudioSystem::EndFrame() {
   // A source that reaches its end stops and leaves the list while it is walked.
   std::vector<AudioSource*> sources = playing;
   for (AudioSource* source : sources) source->Advance(dt);
+  backend->FrameDone(playing);
 }
 
 void AudioSystem::Track(AudioSource* source) {

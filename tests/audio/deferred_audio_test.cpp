@@ -1,0 +1,91 @@
+// The sound device opening beside the first frames: nothing waits for it, and music that is
+// already playing starts on it from where it has got to.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <future>
+#include <string>
+#include <vector>
+
+#include "engine/audio/audio.h"
+#include "engine/core/engine.h"
+#include "engine/core/game_object.h"
+#include "engine/core/log.h"
+
+namespace engine {
+namespace {
+
+// Writes down what reaches the device (main thread only).
+class RecordingDevice : public AudioBackend {
+ public:
+  explicit RecordingDevice(std::vector<std::string>& log) : calls(log) {}
+  void Play(const AudioSource& s) override { Note("play", s); }
+  void Stop(const AudioSource& s) override { Note("stop", s); }
+  void Seek(const AudioSource& s) override { Note("seek", s); }
+  void SetVolume(const AudioSource& s) override { Note("volume", s); }
+
+ private:
+  void Note(const char* what, const AudioSource& s) {
+    char line[64];
+    std::snprintf(line, sizeof line, "%s %s at %.2f", what, s.clip()->name().c_str(), s.time());
+    calls.emplace_back(line);
+  }
+  std::vector<std::string>& calls;
+};
+
+class DeferredAudioTest : public ::testing::Test {
+ protected:
+  DeferredAudioTest() {
+    Log::SetStderr(false);
+    auto backend = std::make_unique<DeferredAudio>();
+    deferred = backend.get();
+    audio = std::make_unique<AudioSystem>(engine, std::move(backend));
+    music = GameObject::Create("music")->AddComponent<AudioSource>();
+    music->SetClip(std::make_shared<AudioClip>("song", "song.ogg", 10.0f));
+    music->SetLoop(true);
+    music->Play();
+  }
+
+  Engine engine;
+  DeferredAudio* deferred = nullptr;
+  std::unique_ptr<AudioSystem> audio;
+  AudioSource* music = nullptr;
+  std::vector<std::string> calls;
+};
+
+TEST_F(DeferredAudioTest, FramesRunWhileTheDeviceOpensAndThePlayingMusicStartsOnIt) {
+  std::promise<void> release;
+  std::shared_future<void> gate = release.get_future().share();
+  deferred->Open([this, gate] {
+    gate.wait();  // a driver that takes its time
+    return std::make_unique<RecordingDevice>(calls);
+  });
+  for (int i = 0; i < 10; ++i) engine.Frame(0.02f);
+  EXPECT_EQ(deferred->Device(), nullptr);
+  EXPECT_NEAR(music->time(), 0.2f, 1e-4f);  // silent, but the music's clock runs
+
+  release.set_value();
+  deferred->WaitUntilOpened();
+  EXPECT_EQ(deferred->Device(), nullptr);  // taken over on the main thread, at a frame's end
+  engine.Frame(0.02f);
+  ASSERT_NE(deferred->Device(), nullptr);
+  EXPECT_EQ(calls, std::vector<std::string>{"play song at 0.22"});
+
+  music->SetVolume(0.5f);
+  music->Stop();
+  EXPECT_EQ(calls, (std::vector<std::string>{"play song at 0.22", "volume song at 0.22", "stop song at 0.22"}));
+}
+
+TEST_F(DeferredAudioTest, NoDeviceLeavesPlaybackSilent) {
+  deferred->Open([] { return std::unique_ptr<AudioBackend>(); });
+  deferred->WaitUntilOpened();
+  for (int i = 0; i < 5; ++i) engine.Frame(0.02f);
+  EXPECT_EQ(deferred->Device(), nullptr);
+  EXPECT_TRUE(music->isPlaying());
+  EXPECT_NEAR(music->time(), 0.1f, 1e-4f);
+  music->Stop();  // reaches nothing, and nothing breaks
+  EXPECT_FALSE(music->isPlaying());
+}
+
+}  // namespace
+}  // namespace engine

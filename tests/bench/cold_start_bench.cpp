@@ -1,0 +1,67 @@
+// Cold start of a headless run of the menu's first frame, each run beside a minimal SDL2
+// program that draws one offscreen frame: process start, libraries, settings, save file,
+// scene and one frame, against what any SDL2 program pays.
+
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// Runs the program to its end; its wall time in seconds, or a negative number when it failed.
+double TimedRun(std::vector<std::string> args) {
+  std::vector<char*> argv;
+  for (std::string& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t quiet;
+  posix_spawn_file_actions_init(&quiet);
+  posix_spawn_file_actions_addopen(&quiet, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&quiet, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+  auto start = Clock::now();
+  pid_t pid = 0;
+  int spawned = posix_spawn(&pid, argv[0], &quiet, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&quiet);
+  int status = 0;
+  if (spawned != 0 || waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return -1;
+  return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+void BM_ColdStartHeadlessMainMenu(benchmark::State& state) {
+  setenv("SDL_VIDEODRIVER", "dummy", 1);
+  setenv("SDL_AUDIODRIVER", "dummy", 1);
+  auto dataDir = std::filesystem::temp_directory_path() / ("trapstage_cold_start_" + std::to_string(getpid()));
+  std::vector<std::string> game{TRAPSTAGE_BINARY, "--headless", "--scene", "MainMenu", "--frames", "1",
+                                "--data-dir", dataDir.string()};
+  double gameSeconds = 0, sdlSeconds = 0;
+  for (auto _ : state) {
+    double g = TimedRun(game);
+    double s = TimedRun({MINIMAL_SDL_PROGRAM});
+    if (g < 0 || s < 0) {
+      state.SkipWithError("a program failed");
+      break;
+    }
+    state.SetIterationTime(g);
+    gameSeconds += g;
+    sdlSeconds += s;
+  }
+  auto runs = static_cast<double>(state.iterations());
+  state.counters["game_ms"] = gameSeconds / runs * 1e3;
+  state.counters["sdl_ms"] = sdlSeconds / runs * 1e3;
+  state.counters["ratio"] = sdlSeconds > 0 ? gameSeconds / sdlSeconds : 0;
+  std::error_code ignored;
+  std::filesystem::remove_all(dataDir, ignored);
+}
+BENCHMARK(BM_ColdStartHeadlessMainMenu)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2);
+
+}  // namespace
