@@ -160,6 +160,10 @@ class SpriteRenderer : public Renderer {
   /// others are the walk cycle the object's Animator steps through while "walk" is on.
   int frames = 1;
 
+  /// How much of the camera's travel the sprite follows, per axis: 0 stays put in the world, 1
+  /// stays put on the screen; distant scenery lies in between (light parallax).
+  Vector2 parallax{0, 0};
+
   /// Tiles across an extent in Tiled mode: the nearest whole number, at least one.
   static int TileCount(float extent, float tile);
 
@@ -169,6 +173,7 @@ class SpriteRenderer : public Renderer {
 
  private:
   void DrawImage(Painter& painter, const CameraView& view, Color c, int frame) const;
+  Vector2 Shift(const CameraView& view) const;  // the parallax offset in world units
   Color tint = Color::white();
   Color material = Color::white();
   Sprite image;

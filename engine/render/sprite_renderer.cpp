@@ -69,11 +69,12 @@ void SpriteRenderer::Draw(Painter& painter, const CameraView& view) const {
   }
   float bob = 0;
   if (animator) bob = animator->StrideOffset(size.y * transform()->lossyScale().y, Time::time());
+  Vector2 shift = Shift(view);
   std::array<Vector2, kCircleSegments> outline;
   std::span<Vector2> points(outline.data(), LocalOutline(shape, size, outline));
   for (Vector2& p : points) {
     Vector3 world = transform()->TransformPoint(Vector3(p));
-    p = view.ToScreen({world.x, world.y + bob});
+    p = view.ToScreen({world.x + shift.x, world.y + bob + shift.y});
   }
   painter.FillConvex(points, c);
 }
@@ -91,9 +92,10 @@ void SpriteRenderer::DrawImage(Painter& painter, const CameraView& view, Color c
   }
   float tw = size.x / across, th = size.y / down;
   float left = -size.x * 0.5f, bottom = -size.y * 0.5f;
+  Vector2 shift = Shift(view);
   auto corner = [&](float x, float y) {
     Vector3 world = transform()->TransformPoint(Vector3(x, y, 0));
-    return view.ToScreen({world.x, world.y});
+    return view.ToScreen({world.x + shift.x, world.y + shift.y});
   };
   for (int row = 0; row < down; ++row) {
     float y0 = bottom + row * th, y1 = y0 + th;
@@ -103,6 +105,10 @@ void SpriteRenderer::DrawImage(Painter& painter, const CameraView& view, Color c
       if (!OffView(corners, view)) painter.DrawImage(texture, source, corners, c);
     }
   }
+}
+
+Vector2 SpriteRenderer::Shift(const CameraView& view) const {
+  return {view.center.x * parallax.x, view.center.y * parallax.y};
 }
 
 void SpriteRenderer::DumpState(nlohmann::json& out) const {
@@ -121,7 +127,8 @@ void SpriteRenderer::Describe(TypeBuilder<SpriteRenderer>& b) {
       .Field("sprite", &SpriteRenderer::image)
       .Field("drawMode", &SpriteRenderer::drawMode)
       .Field("tileSize", &SpriteRenderer::tileSize)
-      .Field<int>("frames", &SpriteRenderer::frames);
+      .Field<int>("frames", &SpriteRenderer::frames)
+      .Field("parallax", &SpriteRenderer::parallax);
 }
 
 }  // namespace engine

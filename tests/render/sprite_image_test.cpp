@@ -201,6 +201,31 @@ TEST_F(SpriteImageTest, WalkStepsThroughTheCycleAtTheAnimatorsRateAndStandsStill
   EXPECT_EQ(At(640, 360), kRed);
 }
 
+// Distant scenery follows part of the camera's travel: at 0.5 it drifts by at half the speed of
+// the world, at 1 it stays put on the screen.
+TEST_F(SpriteImageTest, ParallaxFollowsItsShareOfTheCamerasTravel) {
+  struct Case {
+    const char* parallax;
+    float cameraX, cameraY;
+    int expectX, expectY;  // where the sprite's centre lands, in window pixels
+  };
+  const Case cases[] = {
+      {"[0, 0]", 2, 0, 640 - 144, 360},
+      {"[0.5, 0]", 2, 0, 640 - 72, 360},
+      {"[1, 1]", 2, -1, 640, 360},
+      {"[0.5, 1]", 4, 3, 640 - 144, 360},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.parallax);
+    ASSERT_TRUE(LoadThing(std::string(R"("sprite": "halves", "size": [0.5, 0.5], "parallax": )") + c.parallax));
+    GameObject::Find("Main Camera")->transform()->SetPosition({c.cameraX, c.cameraY, -10});
+    Frame();
+    EXPECT_EQ(At(c.expectX - 9, c.expectY), kRed);   // left half
+    EXPECT_EQ(At(c.expectX + 9, c.expectY), kBlue);  // right half
+    EXPECT_EQ(At(c.expectX + 27, c.expectY), kBlack);
+  }
+}
+
 TEST_F(SpriteImageTest, TiledSpriteRepeatsWholeTilesInsteadOfStretching) {
   struct Case {
     const char* fields;

@@ -31,22 +31,26 @@ class StageLookTest : public LevelTest {
     return t ? t->gameObject() : nullptr;
   }
 
-  // What shows behind the labels: the camera's clear colour and every colour of the sky image.
+  // What shows behind the labels: the camera's clear colour and every opaque colour of the
+  // scenery drawn behind the play (the sky and the hills).
   static std::vector<engine::Color> Backgrounds() {
     std::vector<engine::Color> out{engine::Camera::main()->backgroundColor};
-    engine::GameObject* sky = At("Main Camera/Sky");
-    EXPECT_NE(sky, nullptr);
-    if (!sky) return out;
-    const auto& image = sky->GetComponent<engine::SpriteRenderer>()->sprite().image;
-    EXPECT_NE(image, nullptr);
-    if (!image) return out;
-    SDL_Surface* s = image->surface();  // RGBA32
     std::set<uint32_t> seen;
-    for (int y = 0; y < s->h; ++y) {
-      const auto* row = static_cast<const uint8_t*>(s->pixels) + static_cast<size_t>(y) * s->pitch;
-      for (int x = 0; x < s->w; ++x) {
-        const uint8_t* p = row + x * 4;
-        if (seen.insert(p[0] << 16 | p[1] << 8 | p[2]).second) out.push_back({p[0] / 255.f, p[1] / 255.f, p[2] / 255.f, 1});
+    for (const char* path : {"Main Camera/Sky", "Hills"}) {
+      engine::GameObject* layer = At(path);
+      EXPECT_NE(layer, nullptr) << path;
+      if (!layer) continue;
+      const auto& image = layer->GetComponent<engine::SpriteRenderer>()->sprite().image;
+      EXPECT_NE(image, nullptr) << path;
+      if (!image) continue;
+      SDL_Surface* s = image->surface();  // RGBA32
+      for (int y = 0; y < s->h; ++y) {
+        const auto* row = static_cast<const uint8_t*>(s->pixels) + static_cast<size_t>(y) * s->pitch;
+        for (int x = 0; x < s->w; ++x) {
+          const uint8_t* p = row + x * 4;
+          if (p[3] == 255 && seen.insert(p[0] << 16 | p[1] << 8 | p[2]).second)
+            out.push_back({p[0] / 255.f, p[1] / 255.f, p[2] / 255.f, 1});
+        }
       }
     }
     return out;
