@@ -92,6 +92,35 @@ GameHarness::~GameHarness() {
   }
 }
 
+namespace {
+// The store file at `file`, opened by a store of its own; nullptr when it cannot be opened.
+std::unique_ptr<engine::PersistentStore> OpenCopy(const std::filesystem::path& file) {
+  auto fresh = std::make_unique<engine::PersistentStore>();
+  if (file.empty() || !fresh->Open(file)) return nullptr;
+  return fresh;
+}
+}  // namespace
+
+std::optional<int> GameHarness::SavedInt(const std::string& key, const std::filesystem::path& file) const {
+  auto fresh = OpenCopy(file.empty() ? store.Path() : file);
+  if (!fresh || !fresh->HasKey(key)) return std::nullopt;
+  return fresh->GetInt(key);
+}
+
+std::optional<std::string> GameHarness::SavedText(const std::string& key, const std::filesystem::path& file) const {
+  auto fresh = OpenCopy(file.empty() ? store.Path() : file);
+  if (!fresh || !fresh->HasKey(key)) return std::nullopt;
+  return fresh->GetString(key);
+}
+
+void GameHarness::CopySaveFile(const std::filesystem::path& file) const {
+  std::error_code ignored;
+  const std::filesystem::path from = store.Path();
+  for (const char* suffix : {"", "-wal"})
+    std::filesystem::copy_file(from.string() + suffix, file.string() + suffix,
+                               std::filesystem::copy_options::overwrite_existing, ignored);
+}
+
 bool GameHarness::Boot(const std::string& scene) { return engine->Boot(scene); }
 
 bool GameHarness::LoadScene(const std::string& scene) { return engine->LoadSceneNow(scene); }

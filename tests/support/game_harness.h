@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -58,6 +59,14 @@ class GameHarness {
   engine::LogCapture& Log() { return log; }
   /// The temp dir holding the store file (storeOnDisk), else empty.
   const std::filesystem::path& DataDir() const { return dataDir; }
+  /// What the store file (or `file`, a copy of it) holds under `key`, read by a store of its own:
+  /// what a restart would see, not what is in memory. nullopt when it has no such key. Needs
+  /// storeOnDisk.
+  std::optional<int> SavedInt(const std::string& key, const std::filesystem::path& file = {}) const;
+  std::optional<std::string> SavedText(const std::string& key, const std::filesystem::path& file = {}) const;
+  /// Copies the store file as it is at this moment, with its write-ahead log, to `file`; logs
+  /// nothing, so a log sink may call it to catch the moment of an event.
+  void CopySaveFile(const std::filesystem::path& file) const;
 
   /// Runs the start-up hooks and loads the scene at once; false when it cannot be loaded.
   bool Boot(const std::string& scene);

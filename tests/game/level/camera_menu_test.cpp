@@ -20,6 +20,10 @@ class CameraTest : public LevelTest {
 };
 
 TEST_F(CameraTest, ZoomIsFourAtStart) {
+  // A fresh copy of the stage whose camera the designer left at another size.
+  ASSERT_TRUE(h.LoadScene("LevelFlat"));
+  CameraObject()->GetComponent<engine::Camera>()->SetOrthographicSize(9);
+  h.Step();
   EXPECT_FLOAT_EQ(CameraObject()->GetComponent<engine::Camera>()->orthographicSize(), 4.0f);
 }
 

@@ -39,6 +39,13 @@ class GoalTest : public LevelTest {
   }
   static bool Scheduled() { return TheGoal()->IsInvoking("goToNextStage") || TheGoal()->IsInvoking("gameIsFinished"); }
   int TagLogs(const std::string& stageTag) { return h.Log().Count(LogLevel::Info, "تگ آبجکت: " + stageTag); }
+  /// Gives the stage's crate a body and puts it inside the goal: a moving body that is not the
+  /// character reaches the goal's trigger (two static colliders never would).
+  static void DropCrateIntoTheGoal() {
+    engine::GameObject* crate = engine::GameObject::Find("Crate");
+    crate->AddComponent<engine::Rigidbody2D>();
+    crate->transform()->SetPosition(GoalObject()->transform()->position());
+  }
 };
 
 struct Row {
@@ -142,12 +149,26 @@ INSTANTIATE_TEST_SUITE_P(Lines, GoalRowTest, ::testing::ValuesIn(kRows),
 TEST_F(GoalTest, OnlyThePlayerCountsAndTheBackdropWaitsHidden) {
   Open("LevelFlat");
   EXPECT_FALSE(Backdrop()->activeSelf());
-  engine::GameObject* crate = engine::GameObject::Find("Crate");
-  crate->transform()->SetPosition(GoalObject()->transform()->position());
+  DropCrateIntoTheGoal();
   h.Step(3);
   EXPECT_EQ(TagLogs("s1"), 0);
   EXPECT_FALSE(Backdrop()->activeSelf());
   EXPECT_NE(Player(), nullptr);
+}
+
+TEST_F(GoalTest, TheFirstObjectTaggedPlayerIsTheOneThatGoes) {
+  Open("LevelFlat");
+  engine::Ref<engine::GameObject> character = Player();
+  // A later object tagged "Player" walks into the goal; the stage's own character is found first.
+  engine::GameObject* late = engine::GameObject::Create("LatePlayer");
+  late->SetTag("Player");
+  late->AddComponent<engine::Rigidbody2D>();
+  late->AddComponent<engine::BoxCollider2D>()->size = {0.5f, 0.5f};
+  late->transform()->SetPosition(GoalObject()->transform()->position());
+  h.Step(3);
+  ASSERT_EQ(TagLogs("s1"), 1);
+  EXPECT_FALSE(character->activeSelf());
+  EXPECT_TRUE(late->activeSelf());
 }
 
 // The rating prompt and the analytics event at the goal, with analytics up or not yet up.
@@ -191,7 +212,7 @@ TEST_P(GoalOutsideTest, PlayerAtTheGoalAsksForTheRatingAndReportsTheStageTag) {
   Open("LevelFlat");
   GoalObject()->SetTag("s7");
 
-  engine::GameObject::Find("Crate")->transform()->SetPosition(GoalObject()->transform()->position());
+  DropCrateIntoTheGoal();
   h.Step(3);
   SettleUiThread();
   EXPECT_FALSE(DialogShown()) << "only the player counts";
@@ -214,17 +235,20 @@ struct ProgressCase {
   const char* nextScene;
 };
 
-class GoalProgressTest : public GoalTest, public ::testing::WithParamInterface<ProgressCase> {};
+class GoalProgressTest : public GoalTest, public ::testing::WithParamInterface<ProgressCase> {
+ protected:
+  GoalProgressTest() : GoalTest(true) {}
+};
 
 TEST_P(GoalProgressTest, FourSecondsLaterSavesAndLoadsTheStageFromTheSceneName) {
   Open(GetParam().scene);
   Touch("Goal");
   h.StepSeconds(3.9);
   EXPECT_EQ(h.Engine().ActiveSceneName(), GetParam().scene);
-  EXPECT_FALSE(h.Store().HasKey("SavedStage"));
+  EXPECT_FALSE(h.SavedInt("SavedStage"));
   h.StepSeconds(0.2);
   h.Step();
-  EXPECT_EQ(h.Store().GetInt("SavedStage"), GetParam().savedStage);
+  EXPECT_EQ(h.SavedInt("SavedStage"), GetParam().savedStage);
   std::string n = std::to_string(GetParam().savedStage);
   EXPECT_TRUE(h.Log().Has(LogLevel::Info, "مرحله " + n + " ذخیره شد."));
   EXPECT_EQ(h.Engine().ActiveSceneName(), GetParam().nextScene);

@@ -36,12 +36,14 @@ INSTANTIATE_TEST_SUITE_P(Lives, LivesAtStartTest,
                          ::testing::Values(StartCase{std::nullopt, 50}, StartCase{7, 7}, StartCase{0, 0},
                                            StartCase{-4, -4}));
 
-using PlayerStartTest = LevelTest;
+class PlayerStartTest : public LevelTest {
+ protected:
+  PlayerStartTest() : LevelTest(HarnessOptions{{}, true}) {}
+};
 
 TEST_F(PlayerStartTest, FirstStartSavesFiftyToTheFile) {
   Open("LevelFlat");
-  EXPECT_TRUE(h.Store().HasKey("Lives"));
-  EXPECT_EQ(h.Store().GetInt("Lives"), 50);
+  EXPECT_EQ(h.SavedInt("Lives"), 50);
 }
 
 TEST_F(PlayerStartTest, SpeedsMaterialAndRotationAreSetWhateverTheScene) {
@@ -78,7 +80,10 @@ struct DeathCase {
   bool reloads;
 };
 
-class DeathTest : public LevelTest, public ::testing::WithParamInterface<DeathCase> {};
+class DeathTest : public LevelTest, public ::testing::WithParamInterface<DeathCase> {
+ protected:
+  DeathTest() : LevelTest(HarnessOptions{{}, true}) {}
+};
 
 TEST_P(DeathTest, ObstacleContactCostsOneLifeThenReloadsOrOpensThePanel) {
   PlayerPrefs::SetInt("Lives", GetParam().livesBefore);
@@ -86,7 +91,7 @@ TEST_P(DeathTest, ObstacleContactCostsOneLifeThenReloadsOrOpensThePanel) {
   engine::Ref<engine::GameObject> oldPlayer = Player();
   Touch("Spike");
   EXPECT_FALSE(oldPlayer->activeSelf());
-  EXPECT_EQ(h.Store().GetInt("Lives", 999), GetParam().livesAfter);
+  EXPECT_EQ(h.SavedInt("Lives"), GetParam().livesAfter);
   std::string n = std::to_string(GetParam().livesAfter);
   EXPECT_EQ(LivesLabel(), "Lives: " + n);
 

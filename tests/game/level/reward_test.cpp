@@ -15,6 +15,7 @@ constexpr const char* kRefillLine = "Reward earned: lives refilled to 50";
 
 class RewardTest : public LevelTest {
  protected:
+  RewardTest() : LevelTest(HarnessOptions{{}, true}) {}
   static Action& Rewards() { return AdManager::Instance->OnRewardEarned; }
   /// A game over on LevelFlat (or `scene`), with the panel showing.
   void GameOver(int livesBefore, const char* scene = "LevelFlat") {
@@ -28,10 +29,10 @@ TEST_F(RewardTest, HandlerAttachesOnceWhenTheManagerExistsBeforeTheStage) {
   ASSERT_TRUE(h.Boot("LevelFlat"));
   ASSERT_TRUE(AdManager::Instance);
   h.Step(3);
-  int withController = Rewards().Count();
+  EXPECT_EQ(Rewards().Count(), 1);
   Touch("Spike");
   h.Step(3);
-  EXPECT_EQ(Rewards().Count(), withController) << "the reloaded stage's controller replaced the old one";
+  EXPECT_EQ(Rewards().Count(), 1) << "the reloaded stage's controller replaced the old one";
 }
 
 TEST_F(RewardTest, ControllerCreatesAMissingManagerAndOneRewardRefillsOnce) {
@@ -63,7 +64,7 @@ TEST_P(RefillTest, RewardSetsFiftyHidesThePanelAndReloads) {
   engine::Ref<engine::GameObject> oldCanvas = engine::GameObject::Find("Canvas");
   ASSERT_TRUE(Panel()->activeSelf());
   Rewards().Invoke();
-  EXPECT_EQ(h.Store().GetInt("Lives"), 50);
+  EXPECT_EQ(h.SavedInt("Lives"), 50);
   EXPECT_FALSE(Panel()->activeSelf());
   EXPECT_EQ(LivesLabel(), "Lives: 50");
   h.Step();
@@ -79,7 +80,7 @@ TEST_F(RewardTest, RefillWithoutPanelSavesFiftyButDoesNotReload) {
   // The manager raises rewards inside the engine's error boundary; here the test is the boundary.
   EXPECT_THROW(Rewards().Invoke(), engine::MissingReference);
   h.Step();
-  EXPECT_EQ(h.Store().GetInt("Lives"), 50);
+  EXPECT_EQ(h.SavedInt("Lives"), 50);
   EXPECT_TRUE(canvas) << "no reload";
 }
 

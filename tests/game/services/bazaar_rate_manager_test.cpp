@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <filesystem>
+
 #include <fstream>
 #include <future>
 #include <mutex>
@@ -132,7 +135,7 @@ TEST_F(RatePromptTest, NeverAskAgainIsStoredOnTheUiThreadAndSilencesLaterGoals) 
   EXPECT_FALSE(h.Store().HasKey(kKey)) << "the press only hands the action to the UI thread";
   release.set_value();
   SettleUiThread();
-  EXPECT_EQ(h.Store().GetInt(kKey, 0), 1);
+  EXPECT_EQ(h.SavedInt(kKey), 1);
 
   Ask(false);
   EXPECT_FALSE(DialogShown());
@@ -150,6 +153,23 @@ TEST_F(RatePromptTest, RateWithTheStoreAppOpensItsRatingPageForThisApp) {
   EXPECT_EQ(intents[0]["package"], "com.farsitel.bazaar");
   EXPECT_TRUE(OpenedUrls().empty());
   EXPECT_EQ(h.Log().CountLevel(LogLevel::Warning), 0);
+}
+
+TEST_F(RatePromptTest, TheChoiceIsOnDiskBeforeTheStoreAppOpens) {
+  // The store app takes the screen and the phone may end the game: the mark must be saved first.
+  Set("phone.installed_packages", "com.farsitel.bazaar");
+  Ask(false);
+  const std::filesystem::path atLaunch = h.DataDir() / "at-launch.db";
+  std::atomic<bool> launched = false;
+  int sink = engine::Log::AddSink([&](engine::LogLevel, std::string_view line) {
+    if (line.find("[phone] startActivity") == std::string_view::npos) return;
+    h.CopySaveFile(atLaunch);
+    launched = true;
+  });
+  Press("PhoneDialogPositive");
+  engine::Log::RemoveSink(sink);
+  ASSERT_TRUE(launched);
+  EXPECT_EQ(h.SavedInt(kKey, atLaunch), 1);
 }
 
 TEST_F(RatePromptTest, RateWithoutTheStoreAppFallsBackToTheWebPage) {

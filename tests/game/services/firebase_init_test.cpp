@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <thread>
@@ -137,6 +139,28 @@ INSTANTIATE_TEST_SUITE_P(Days, DailyOpenTest,
                                            DayCase{"SameDayReady", "20240320", true, false},
                                            DayCase{"SameDayNotReady", "20240320", false, false}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(FirebaseInitTest, TheDayIsOnDiskBeforeItsEventGoesOut) {
+  // A crash right after the event must not count the day twice. An event log that cannot be
+  // written says so in the log at the very moment of the event: the moment to look at the disk.
+  FixClock(2024, 3, 20, 9, 0);
+  Create();
+  AwaitCheck();
+  std::filesystem::remove(sdk::Analytics::EventLogPath());  // "session_start" went there
+  std::filesystem::create_directories(sdk::Analytics::EventLogPath());
+  const std::filesystem::path atEvent = h.DataDir() / "at-event.db";
+  std::atomic<bool> sent = false;
+  int sink = engine::Log::AddSink([&](engine::LogLevel, std::string_view line) {
+    if (line.find("[analytics] cannot write") == std::string_view::npos || sent) return;
+    h.CopySaveFile(atEvent);
+    sent = true;
+  });
+  h.Step();
+  engine::Log::RemoveSink(sink);
+  ASSERT_TRUE(h.Log().Has(LogLevel::Info, "DAU counted"));
+  ASSERT_TRUE(sent);
+  EXPECT_EQ(h.SavedText("last_open_day", atEvent), "20240320");
+}
 
 TEST_F(FirebaseInitTest, DayThatBeginsDuringTheRunCountsAtTheNextStart) {
   Set("analytics.check_delay", 60);
