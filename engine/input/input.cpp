@@ -15,17 +15,27 @@ float Input::GetAxisRaw(std::string_view axis) {
 
 bool Input::GetKey(KeyCode key) {
   InputSystem* system = InputSystem::Current();
-  return system && system->Held(key);
+  return system && system->KeyboardReadBy(nullptr) && system->Held(key);
 }
 
-bool Input::GetKeyDown(KeyCode key) {
+bool Input::GetKeyDown(KeyCode key) { return GetKeyDownAs(nullptr, key); }
+
+bool Input::GetKeyDownAs(const Object* reader, KeyCode key) {
   InputSystem* system = InputSystem::Current();
-  return system && system->WentDown(key);
+  return system && system->KeyboardReadBy(reader) && system->WentDown(key);
 }
 
 bool Input::GetKeyUp(KeyCode key) {
   InputSystem* system = InputSystem::Current();
-  return system && system->WentUp(key);
+  return system && system->KeyboardReadBy(nullptr) && system->WentUp(key);
+}
+
+void Input::TakeKeyboard(Object* holder) {
+  if (InputSystem* system = InputSystem::Current()) system->TakeKeyboard(holder);
+}
+
+void Input::ReleaseKeyboard(const Object* holder) {
+  if (InputSystem* system = InputSystem::Current()) system->ReleaseKeyboard(holder);
 }
 
 const std::vector<PointerEvent>& Input::PointerEvents() {
@@ -37,7 +47,7 @@ const std::vector<PointerEvent>& Input::PointerEvents() {
 const std::string& Input::inputString() {
   static const std::string none;
   InputSystem* system = InputSystem::Current();
-  return system ? system->Text() : none;
+  return system && system->KeyboardReadBy(nullptr) ? system->Text() : none;
 }
 
 KeyCode KeyCodeFromName(std::string_view name) {

@@ -10,6 +10,7 @@
 
 #include "engine/core/engine_system.h"
 #include "engine/core/math.h"
+#include "engine/core/ref.h"
 
 namespace engine {
 
@@ -44,6 +45,15 @@ struct Input {
   static const std::vector<PointerEvent>& PointerEvents();
   /// Text typed during this frame (UTF-8); a backspace reads as '\b', Enter as '\n'.
   static const std::string& inputString();
+
+  /// While something modal (a dialog, an advertisement) holds the keyboard, every read above
+  /// sees the keys released and no text, so the game behind it stands still. `holder` keeps it
+  /// until it releases it or is destroyed; the newest living holder is the one that reads.
+  static void TakeKeyboard(Object* holder);
+  static void ReleaseKeyboard(const Object* holder);
+  /// The key went down this frame, as `reader` sees it: true only while nobody holds the
+  /// keyboard or `reader` is its newest holder.
+  static bool GetKeyDownAs(const Object* reader, KeyCode key);
 };
 
 class InputSystem;
@@ -83,6 +93,11 @@ class InputSystem : public EngineSystem {
   const std::vector<PointerEvent>& Pointers() const { return pointers; }
   const std::string& Text() const { return text; }
 
+  /// Whether `reader` (null: the game) sees the keyboard now; see Input::TakeKeyboard.
+  bool KeyboardReadBy(const Object* reader) const;
+  void TakeKeyboard(Object* holder);
+  void ReleaseKeyboard(const Object* holder);
+
   Engine& Owner() const { return engine; }
   /// The system Input reads, or null.
   static InputSystem* Current();
@@ -100,6 +115,7 @@ class InputSystem : public EngineSystem {
   std::array<bool, kKeyCount> wentUp{};
   std::vector<PointerEvent> pointers;
   std::string text;
+  std::vector<Ref<Object>> keyboardHolders;  // oldest first
   InputSystem* previous = nullptr;
 };
 

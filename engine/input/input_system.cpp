@@ -1,6 +1,8 @@
 #include "engine/core/engine.h"
 #include "engine/input/input.h"
 
+#include <algorithm>
+
 namespace engine {
 
 namespace {
@@ -19,6 +21,21 @@ InputSystem::~InputSystem() {
 }
 
 InputSystem* InputSystem::Current() { return current; }
+
+bool InputSystem::KeyboardReadBy(const Object* reader) const {
+  for (auto it = keyboardHolders.rbegin(); it != keyboardHolders.rend(); ++it)
+    if (const Object* holder = it->Get()) return holder == reader;
+  return true;
+}
+
+void InputSystem::TakeKeyboard(Object* holder) {
+  std::erase_if(keyboardHolders, [holder](const Ref<Object>& h) { return !h || h.Get() == holder; });
+  keyboardHolders.emplace_back(holder);
+}
+
+void InputSystem::ReleaseKeyboard(const Object* holder) {
+  std::erase_if(keyboardHolders, [holder](const Ref<Object>& h) { return !h || h.Get() == holder; });
+}
 void InputSystem::MakeCurrent() { current = this; }
 
 void InputSystem::BeginFrame() {

@@ -1,9 +1,11 @@
 #include "sdk/ads/rewarded_overlay.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/core/game_object.h"
 #include "engine/core/time.h"
+#include "engine/input/input.h"
 #include "engine/ui/ui.h"
 #include "engine/ui/ui_builder.h"
 
@@ -11,6 +13,10 @@ namespace sdk {
 
 using engine::ui::AddLabel;
 using engine::ui::CreateElement;
+
+namespace {
+constexpr float kLongestAdSeconds = 120;
+}  // namespace
 
 RewardedOverlay* RewardedOverlay::Open(const std::string& network, const std::string& title, float seconds,
                                        bool headless, bool headlessRewarded, CloseHandler onClose) {
@@ -29,11 +35,14 @@ RewardedOverlay* RewardedOverlay::Open(const std::string& network, const std::st
   closeButton->AddComponent<engine::Button>()->onClick.AddListener(
       [self = engine::Ref<RewardedOverlay>(overlay)] { self->Close(); });
 
-  overlay->remaining = seconds;
+  // No countdown (0, below, not a number) ends at once; an absurd one is cut to a real ad's length.
+  overlay->remaining = std::isfinite(seconds) ? std::clamp(seconds, 0.0f, kLongestAdSeconds) : 0.0f;
   overlay->headless = headless;
   overlay->headlessRewarded = headlessRewarded;
   overlay->onClose = std::move(onClose);
   overlay->ShowRemaining();
+  // Modal for the keyboard too: the game waits behind the advertisement.
+  engine::Input::TakeKeyboard(overlay);
   return overlay;
 }
 
@@ -43,9 +52,11 @@ void RewardedOverlay::Close() {
 }
 
 void RewardedOverlay::Update() {
-  if (closed || remaining <= 0) return;
-  remaining -= engine::Time::deltaTime();
-  ShowRemaining();
+  if (closed) return;
+  if (remaining > 0) {
+    remaining -= engine::Time::deltaTime();
+    ShowRemaining();
+  }
   if (remaining <= 0 && headless) Finish(headlessRewarded);
 }
 

@@ -44,6 +44,8 @@ AlertDialogPanel* AlertDialogPanel::Open(std::shared_ptr<AlertDialog> dialog) {
 
   auto* panel = layer->AddComponent<AlertDialogPanel>();
   panel->dialog = dialog;
+  // Modal for the keyboard too: the game behind it does not walk on while it shows.
+  engine::Input::TakeKeyboard(panel);
   struct Slot {
     const AlertDialog::ButtonSpec& spec;
     const char* name;
@@ -70,10 +72,8 @@ AlertDialogPanel* AlertDialogPanel::Open(std::shared_ptr<AlertDialog> dialog) {
 void AlertDialogPanel::Close() { engine::Destroy(gameObject()); }
 
 void AlertDialogPanel::Update() {
-  if (!dialog->content().cancelable || !engine::Input::GetKeyDown(engine::KeyCode::Escape)) return;
-  // Only the topmost dialog takes the back action.
-  engine::Transform* parent = transform()->parent();
-  if (parent && parent->GetChild(parent->childCount() - 1) != transform()) return;
+  // Only the newest dialog (the topmost) reads the back action.
+  if (!dialog->content().cancelable || !engine::Input::GetKeyDownAs(this, engine::KeyCode::Escape)) return;
   dialog->Dismiss();
 }
 

@@ -4,6 +4,7 @@
 #include <functional>
 
 #include "engine/core/engine.h"
+#include "engine/core/game_object.h"
 #include "engine/core/log.h"
 #include "engine/input/input.h"
 
@@ -98,6 +99,31 @@ TEST_F(InputSystemTest, PressAndReleaseInOneFrameReportsBoth) {
 TEST_F(InputSystemTest, ReleaseOfAKeyNeverHeldIsNoUp) {
   FrameWith([](InputSystem& in) { in.ReleaseKey(KeyCode::E); });
   EXPECT_FALSE(Input::GetKeyUp(KeyCode::E));
+}
+
+TEST_F(InputSystemTest, AHolderOfTheKeyboardReadsItAloneUntilItGoes) {
+  GameObject* dialog = GameObject::Create("Dialog");
+  GameObject* above = GameObject::Create("Above");
+  Input::TakeKeyboard(dialog);
+  FrameWith([](InputSystem& in) {
+    in.PressKey(KeyCode::Right);
+    in.PressKey(KeyCode::Escape);
+    in.AddText("x");
+  });
+  EXPECT_FALSE(Input::GetKey(KeyCode::Right)) << "the game behind the dialog";
+  EXPECT_EQ(Input::GetAxisRaw("Horizontal"), 0);
+  EXPECT_FALSE(Input::GetKeyDown(KeyCode::Escape));
+  EXPECT_TRUE(Input::inputString().empty());
+  EXPECT_TRUE(Input::GetKeyDownAs(dialog, KeyCode::Escape));
+
+  Input::TakeKeyboard(above);
+  EXPECT_FALSE(Input::GetKeyDownAs(dialog, KeyCode::Escape)) << "only the newest holder reads";
+  EXPECT_TRUE(Input::GetKeyDownAs(above, KeyCode::Escape));
+  Destroy(above);
+  engine.Frame(0.02f);
+  EXPECT_FALSE(Input::GetKey(KeyCode::Right));
+  Input::ReleaseKeyboard(dialog);
+  EXPECT_TRUE(Input::GetKey(KeyCode::Right)) << "held all along, read again once released";
 }
 
 TEST_F(InputSystemTest, PointerEventsLastOneFrame) {

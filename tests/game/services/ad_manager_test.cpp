@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <stdexcept>
 #include <vector>
 
@@ -133,6 +134,29 @@ INSTANTIATE_TEST_SUITE_P(Outcomes, AdCloseTest,
                                            CloseCase{"EarnedNoHandler", true, 0, 0},
                                            CloseCase{"SkippedOneHandler", false, 1, 0}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// Headless, whatever the countdown setting: none, below zero, absurdly long or not a number.
+class AdLengthTest : public AdManagerTest, public ::testing::WithParamInterface<double> {};
+
+TEST_P(AdLengthTest, TheAdvertisementEndsAndRewardsOnce) {
+  Set("adivery.ad_seconds", GetParam());
+  CreateLoaded();
+  int calls = 0;
+  Manager().OnRewardEarned.Add([&calls] { ++calls; });
+  Manager().ShowRewardedAd();
+  ASSERT_TRUE(sdk::Adivery::IsShowing());
+  // At most two minutes of 0.02 s frames.
+  ASSERT_TRUE(h.StepUntil([this] { return h.Log().Has(LogLevel::Info, "Ad Closed"); }, 6100));
+  EXPECT_EQ(calls, 1);
+  EXPECT_FALSE(sdk::Adivery::IsShowing());
+}
+
+std::string LengthName(const ::testing::TestParamInfo<double>& info) {
+  static const char* const names[] = {"Zero", "Negative", "Huge", "NotANumber"};
+  return names[info.index];
+}
+
+INSTANTIATE_TEST_SUITE_P(Lengths, AdLengthTest, ::testing::Values(0.0, -3.0, 1e30, std::nan("")), LengthName);
 
 TEST_F(AdManagerTest, OverlayClosedEarlyByThePlayerEarnsNothing) {
   Set("headless", false);

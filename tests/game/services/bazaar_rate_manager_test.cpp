@@ -127,6 +127,24 @@ TEST_F(RatePromptTest, LaterAndTheBackActionCloseWithoutChoosing) {
   EXPECT_FALSE(h.Store().HasKey(kKey));
 }
 
+TEST_F(RatePromptTest, TheStageBehindTheDialogGetsNoKeysUntilItCloses) {
+  ASSERT_TRUE(h.LoadScene("LevelFlat"));
+  h.Step(25);  // the character lands
+  engine::GameObject* character = engine::GameObject::FindWithTag("Player");
+  Ask(false);
+  ASSERT_TRUE(DialogShown());
+  const float x = character->transform()->position().x;
+  h.KeyDown(engine::KeyCode::Right);
+  h.Step(25);
+  EXPECT_FLOAT_EQ(character->transform()->position().x, x);
+
+  h.KeyDown(engine::KeyCode::Escape);  // the dialog still hears its back action
+  h.Step(2);
+  ASSERT_FALSE(DialogShown());
+  h.Step(25);
+  EXPECT_GT(character->transform()->position().x, x + 0.5f) << "walking again once it closed";
+}
+
 TEST_F(RatePromptTest, NeverAskAgainIsStoredOnTheUiThreadAndSilencesLaterGoals) {
   Ask(false);
   std::promise<void> release = BlockUiThread();
