@@ -105,8 +105,11 @@ TEST_F(AdMobManagerTest, ShowRequestsTheNextLoadAtOnceAndRewardsOnTheMainThread)
   EXPECT_TRUE(sdk::MobileAds::IsShowing());
   EXPECT_EQ(Loads(), 2) << "the next load goes out before the advertisement closes";
   EXPECT_EQ(h.Log().Count(LogLevel::Info, "Loading rewarded ad..."), 2);
-  // The countdown runs out; the SDK reports the reward on its own thread.
-  ASSERT_TRUE(h.StepUntil([&] { return rewards == 1; }, 200));
+  // The countdown runs out; the SDK reports the reward on its own thread, handed over when it
+  // comes (frames alone may outrun the thread).
+  ASSERT_TRUE(h.StepUntil([] { return !sdk::MobileAds::IsShowing(); }, 200));
+  for (int i = 0; i < 3 && rewards == 0; ++i) DeliverHandOver();
+  EXPECT_EQ(rewards, 1);
   EXPECT_EQ(rewardThread, std::this_thread::get_id());
 }
 
