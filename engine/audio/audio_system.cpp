@@ -26,8 +26,8 @@ AudioSystem* AudioSystem::Current() { return current; }
 void AudioSystem::EndFrame() {
   float dt = engine.DeltaTime();
   // A source that reaches its end stops and leaves the list while it is walked.
-  std::vector<AudioSource*> sources = playing;
-  for (AudioSource* source : sources) source->Advance(dt);
+  advancing.assign(playing.begin(), playing.end());
+  for (AudioSource* source : advancing) source->Advance(dt);
   backend->FrameDone(playing);
 }
 

@@ -186,7 +186,7 @@ void ContactRecorder::SweepKinematic(b2World& world) {
   auto samePair = [](const Swept& x, const Swept& y) {
     return x.first == y.first && x.second == y.second && x.trigger == y.trigger;
   };
-  std::stable_sort(sweepFound.begin(), sweepFound.end(), bySequence);
+  std::sort(sweepFound.begin(), sweepFound.end(), bySequence);
   sweepFound.erase(std::unique(sweepFound.begin(), sweepFound.end(), samePair), sweepFound.end());
 
   sweepNow.clear();
@@ -213,10 +213,11 @@ void ContactRecorder::SweepKinematic(b2World& world) {
 
 void ContactRecorder::Dispatch() {
   // Settle every change first: hooks may destroy fixtures, which reports back into `pairs`.
-  std::vector<Key> order;
-  order.swap(dirtyOrder);
+  // The two key lists trade places, so neither gives up its storage.
+  dispatchOrder.clear();
+  dispatchOrder.swap(dirtyOrder);
   std::vector<Event> events;
-  for (const Key& key : order) {
+  for (const Key& key : dispatchOrder) {
     auto it = pairs.find(key);
     if (it == pairs.end()) continue;
     Pair& p = it->second;

@@ -79,6 +79,7 @@ class ContactRecorder : public b2ContactListener {
 
   std::unordered_map<Key, Pair, KeyHash> pairs;
   std::vector<Key> dirtyOrder;
+  std::vector<Key> dispatchOrder;  // the changes Dispatch is working through
   struct Swept {
     Collider2D* first;  // created first
     Collider2D* second;

@@ -378,12 +378,14 @@ void PhysicsSystem::WriteBack() {
 
 Collider2D* PhysicsSystem::Overlap(Vector2 point, float radius, LayerMask mask) const {
   struct Query : b2QueryCallback {
-    std::vector<b2Fixture*> found;
+    explicit Query(std::vector<b2Fixture*>& found) : found(found) {}
+    std::vector<b2Fixture*>& found;
     bool ReportFixture(b2Fixture* f) override {
       found.push_back(f);
       return true;
     }
-  } query;
+  } query(overlapScratch);
+  overlapScratch.clear();
   b2AABB box;
   box.lowerBound.Set(point.x - radius, point.y - radius);
   box.upperBound.Set(point.x + radius, point.y + radius);

@@ -9,6 +9,7 @@
 #include "engine/core/math.h"
 
 class b2Body;
+class b2Fixture;
 class b2World;
 
 namespace engine {
@@ -84,6 +85,8 @@ class PhysicsSystem : public EngineSystem {
   std::vector<Rigidbody2D*> bodies;
   std::vector<Collider2D*> colliders;
   PhysicsSystem* previous = nullptr;
+  // Fixtures an overlap test found; kept for its capacity (the ground test runs every frame).
+  mutable std::vector<b2Fixture*> overlapScratch;
 };
 
 }  // namespace engine
