@@ -4,12 +4,17 @@
 #include <SDL_image.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <vector>
 #include <stdexcept>
 
 #include "engine/core/engine.h"
+#include "engine/core/log.h"
 
 namespace engine {
 
@@ -39,15 +44,41 @@ std::map<std::string, Found, std::less<>>& ByName() {
   return names;
 }
 
+// Width and height from a PNG file's header (signature, then the IHDR chunk), without decoding.
+bool PngSize(const std::string& file, int& width, int& height) {
+  static constexpr unsigned char kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+  unsigned char head[24];
+  std::ifstream in(file, std::ios::binary);
+  if (!in.read(reinterpret_cast<char*>(head), sizeof head)) return false;
+  if (!std::equal(std::begin(kSignature), std::end(kSignature), head) || std::memcmp(head + 12, "IHDR", 4) != 0)
+    return false;
+  auto big = [&](int at) { return uint32_t(head[at]) << 24 | uint32_t(head[at + 1]) << 16 | uint32_t(head[at + 2]) << 8 | head[at + 3]; };
+  uint32_t wide = big(16), tall = big(20);
+  // The format allows up to 2^31 - 1; a sprite beyond 16384 pixels is damage, not art.
+  if (wide == 0 || tall == 0 || wide > 16384 || tall > 16384) return false;
+  width = static_cast<int>(wide);
+  height = static_cast<int>(tall);
+  return true;
+}
+
 }  // namespace
 
-SpriteImage::SpriteImage(int id, std::string file, SDL_Surface* surface)
-    : index(id), path(std::move(file)), pixels(surface) {}
+SpriteImage::SpriteImage(int id, std::string file, int width, int height)
+    : index(id), path(std::move(file)), w(width), h(height) {}
 
 SpriteImage::~SpriteImage() { SDL_FreeSurface(pixels); }
 
-int SpriteImage::width() const { return pixels->w; }
-int SpriteImage::height() const { return pixels->h; }
+SDL_Surface* SpriteImage::surface() const {
+  if (decoded) return pixels;
+  decoded = true;
+  SDL_Surface* read = IMG_Load(path.c_str());
+  if (read) {
+    pixels = SDL_ConvertSurfaceFormat(read, SDL_PIXELFORMAT_RGBA32, 0);
+    SDL_FreeSurface(read);
+  }
+  if (!pixels) Log::Error("cannot read the image " + path + ": " + IMG_GetError());
+  return pixels;
+}
 
 std::shared_ptr<const SpriteImage> SpriteImage::Load(const std::string& name) {
   const auto& roots = Engine::Current().Assets().Roots();
@@ -63,12 +94,9 @@ std::shared_ptr<const SpriteImage> SpriteImage::Load(const std::string& name) {
     return it->second;
   }
 
-  SDL_Surface* read = IMG_Load(file.c_str());
-  if (!read) throw std::runtime_error("cannot read the image " + file + ": " + IMG_GetError());
-  SDL_Surface* rgba = SDL_ConvertSurfaceFormat(read, SDL_PIXELFORMAT_RGBA32, 0);
-  SDL_FreeSurface(read);
-  if (!rgba) throw std::runtime_error("cannot convert the image " + file + ": " + SDL_GetError());
-  auto image = std::make_shared<const SpriteImage>(static_cast<int>(images.size()), file, rgba);
+  int width = 0, height = 0;
+  if (!PngSize(file, width, height)) throw std::runtime_error("cannot read the image " + file + ": not a PNG file");
+  auto image = std::make_shared<const SpriteImage>(static_cast<int>(images.size()), file, width, height);
   images.emplace(file, image);
   ByName()[name] = {roots, image};
   return image;

@@ -9,28 +9,35 @@ struct SDL_Surface;
 namespace engine {
 
 /// The pixels of one sprite image, shared by every sprite that names it. Each painter makes its
-/// own texture of it once, found by `id` (no lookup by name while drawing).
+/// own texture of it once, found by `id` (no lookup by name while drawing). The pixels are
+/// decoded when first drawn, so a run that draws nothing (headless) never decodes them.
 class SpriteImage {
  public:
-  SpriteImage(int id, std::string file, SDL_Surface* pixels);
+  SpriteImage(int id, std::string file, int width, int height);
   ~SpriteImage();
   SpriteImage(const SpriteImage&) = delete;
   SpriteImage& operator=(const SpriteImage&) = delete;
 
   /// The image "sprites/NAME.png" of the first asset root that holds it, read on first use and
-  /// kept for the run. Throws std::runtime_error naming the file when it is missing or unreadable.
+  /// kept for the run. Throws std::runtime_error naming the file when it is missing or is not a
+  /// PNG file.
   static std::shared_ptr<const SpriteImage> Load(const std::string& name);
 
   int id() const { return index; }
   const std::string& file() const { return path; }
-  SDL_Surface* surface() const { return pixels; }
-  int width() const;
-  int height() const;
+  /// The decoded pixels (RGBA), decoded on the first call (main thread); null, with an error
+  /// line the first time, when the file's data is damaged.
+  SDL_Surface* surface() const;
+  int width() const { return w; }
+  int height() const { return h; }
 
  private:
   int index;
   std::string path;
-  SDL_Surface* pixels;
+  int w;
+  int h;
+  mutable SDL_Surface* pixels = nullptr;
+  mutable bool decoded = false;
 };
 
 }  // namespace engine
