@@ -9,7 +9,8 @@ namespace game {
 void CoopHud::Describe(engine::TypeBuilder<CoopHud>& b) {
   b.Field("watchAdButton", &CoopHud::watchAdButton)
       .Field("exitButton", &CoopHud::exitButton)
-      .Field("imageWait", &CoopHud::imageWait);
+      .Field("imageWait", &CoopHud::imageWait)
+      .Field("gameOverPanel", &CoopHud::gameOverPanel);
 }
 
 PlayerMovementOnline* CoopHud::LocalPlayer() {
@@ -31,6 +32,7 @@ void CoopHud::Start() {
 }
 
 void CoopHud::Update() {
+  if (PlayerMovementOnline* own = LocalPlayer(); own && !own->gameOverPanel) own->gameOverPanel = gameOverPanel;
   if (!imageWait || !imageWait->activeSelf()) return;
   for (engine::GameObject* o : engine::Engine::Current().Objects())
     if (auto* p = o->GetComponent<PlayerMovementOnline>(); p && p->ConnectedPlayer()) {

@@ -5,6 +5,7 @@
 
 #include "engine/audio/audio.h"
 #include "engine/core/settings.h"
+#include "engine/net/net.h"
 #include "engine/physics/physics.h"
 #include "engine/platform/player_prefs.h"
 #include "engine/ui/ui.h"
@@ -39,9 +40,10 @@ void ProgrammaticInput::QueuePointer(engine::PointerEvent::Kind kind, const std:
 
 struct GameHarness::Systems {
   explicit Systems(engine::Engine& e, std::unique_ptr<engine::InputBackend> backend)
-      : physics(e), input(e, std::move(backend)), events(e), audio(e, std::make_unique<engine::SilentAudio>()) {}
+      : physics(e), input(e, std::move(backend)), network(e), events(e), audio(e, std::make_unique<engine::SilentAudio>()) {}
   engine::PhysicsSystem physics;
   engine::InputSystem input;
+  engine::NetworkSystem network;
   engine::EventSystem events;
   engine::AudioSystem audio;
 };
@@ -81,6 +83,8 @@ GameHarness::GameHarness(HarnessOptions options) : dt(options.dt) {
 }
 
 GameHarness::~GameHarness() {
+  MakeCurrent();
+  systems->network.Stop();
   engine->Shutdown();  // objects go while the systems they use still exist
   systems.reset();
   engine.reset();
@@ -125,16 +129,29 @@ bool GameHarness::Boot(const std::string& scene) { return engine->Boot(scene); }
 
 bool GameHarness::LoadScene(const std::string& scene) { return engine->LoadSceneNow(scene); }
 
+engine::NetworkSystem& GameHarness::Net() { return systems->network; }
+
+void GameHarness::MakeCurrent() {
+  engine->MakeCurrent();
+  systems->physics.MakeCurrent();
+  systems->input.MakeCurrent();
+  systems->network.MakeCurrent();
+  engine::PlayerPrefs::Bind(&store);
+}
+
 void GameHarness::Step(int frames) {
+  MakeCurrent();
   for (int i = 0; i < frames; ++i) engine->Frame(dt);
 }
 
 void GameHarness::StepSeconds(double seconds) {
+  MakeCurrent();
   double until = engine->GameTime() + seconds - 1e-9;
   while (engine->GameTime() < until) engine->Frame(dt);
 }
 
 bool GameHarness::StepUntil(const std::function<bool()>& done, int maxFrames) {
+  MakeCurrent();
   for (int i = 0; i < maxFrames; ++i) {
     if (done()) return true;
     engine->Frame(dt);

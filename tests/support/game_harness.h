@@ -14,6 +14,10 @@
 #include "engine/core/persistent_store.h"
 #include "engine/input/input.h"
 
+namespace engine {
+class NetworkSystem;
+}
+
 namespace game::test {
 
 /// Input fed from test code: what is queued is applied at the start of the next frame.
@@ -55,6 +59,10 @@ class GameHarness {
   GameHarness& operator=(const GameHarness&) = delete;
 
   engine::Engine& Engine() { return *engine; }
+  engine::NetworkSystem& Net();
+  /// Makes this harness's engine, systems and store the ones game code reaches (tests that run
+  /// several harnesses as networked peers in one process). Every step does it first.
+  void MakeCurrent();
   engine::PersistentStore& Store() { return store; }
   engine::LogCapture& Log() { return log; }
   /// The temp dir holding the store file (storeOnDisk), else empty.
