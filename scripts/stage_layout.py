@@ -18,10 +18,13 @@ walls at its left and right edges and a deadly floor below it.
 
 Letters of the default legend: `#` ground, `^` spike, `P` the player's start, `G` the goal (its
 bottom cell). Kinds: ground, spike, start, goal, box, template:NAME. Options: name=, tag=, layer=,
-color=r,g,b,a, trigger, solid (box collider on a template instance), scale (the rectangle's size
-becomes the object's scale instead of its collider size), single (one object per cell instead of one
-per rectangle), anchor=bottom, dx=, dy= (offsets in world units), plan=solid|deadly|open (how the
-replay planner treats the cells), Component.field=VALUE (VALUE read as JSON when it parses, else
+color=r,g,b,a, trigger, scale (the rectangle's size becomes the object's scale instead of its
+collider size; scale=X,Y gives the scale), single (one object per cell instead of one
+per rectangle), fit (the size goes to a template's BoxCollider2D and SpriteRenderer), anchor=bottom,
+dx=, dy= (offsets in world units), plan= (how the replay planner sees the object: solid, deadly, open, solid:W:H[:DX:DY] and
+deadly:W:H[:DX:DY] (a box of that size around its position), spike, spike:DX:DY or move:DX:DY where
+the trap moves it, shrink:FX[:FY] where it shrinks, bounce,
+portal), Component.field=VALUE (VALUE read as JSON when it parses, else
 text) and +Component (a component without fields).
 """
 
@@ -77,6 +80,15 @@ class Rect:
     @property
     def size(self):
         return (self.right - self.left, self.top - self.bottom)
+
+    @property
+    def position(self):
+        """Where the object goes: the centre, or the bottom centre (anchor=bottom), plus dx and dy."""
+        x, y = self.center
+        o = self.entry.options
+        if o.get("anchor") == "bottom":
+            y = self.bottom
+        return (round(x + float(o.get("dx", 0)), 4), round(y + float(o.get("dy", 0)), 4))
 
 
 @dataclass

@@ -73,6 +73,7 @@ TEST_P(StageReplayTest, CompletesTheStageWithoutALostLife) {
   std::string log = Log();
   EXPECT_EQ(log.find("جان باقی ماند"), std::string::npos) << "a life was lost";
   EXPECT_EQ(log.find("جانها تمام شد"), std::string::npos) << "the lives ran out";
+  EXPECT_EQ(log.find("[error]"), std::string::npos) << log;
   EXPECT_NE(log.find("تگ آبجکت: s" + std::to_string(stage) + "\n"), std::string::npos) << log;
   EXPECT_NE(Store().find("SavedStage int " + std::to_string(next) + "\n"), std::string::npos) << Store();
   EXPECT_NE(Read("stdout.txt").find("scenes: " + scene + " -> Stage" + std::to_string(next)), std::string::npos)

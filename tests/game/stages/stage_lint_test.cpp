@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -138,6 +139,33 @@ TEST_P(StageLintTest, PerStageTrapsCarryTheirStageTag) {
     for (GameObject* o : WithComponent(type)) EXPECT_EQ(o->tag(), StageTag()) << type << " on " << o->name();
 }
 
+/// Traps that only act in one stage, and how many of them that stage holds.
+struct BoundTrap {
+  int stage;
+  const char* component;
+  int count;
+};
+
+const BoundTrap kBoundTraps[] = {
+    {1, "Words", 4},          {3, "SmallerGround", 1},  {4, "SmallerGround", 1},
+    {5, "MoveDoor", 1},       {6, "MoveDoor", 1},       {6, "SmallerGround", 1},
+    {7, "SimpleSpawner", 1},  {14, "SimpleSpawner", 1}, {14, "ObstacleComeUpFromGround", 1},
+    {29, "MoveDoorDown", 1},  {32, "WallGoUp", 1},      {32, "SmallerGround", 1},
+    {37, "SimpleSpawner", 1}, {60, "SimpleSpawner", 1},
+};
+
+TEST_P(StageLintTest, HoldsTheTrapsBoundToItsStageTag) {
+  for (const BoundTrap& b : kBoundTraps) {
+    if (b.stage != GetParam()) continue;
+    int tagged = 0;
+    for (GameObject* o : WithComponent(b.component)) tagged += o->tag() == StageTag();
+    EXPECT_EQ(tagged, b.count) << b.component;
+  }
+  if (GetParam() == 1) {
+    EXPECT_NE(GameObject::FindWithTag("number"), nullptr);
+  }
+}
+
 TEST_P(StageLintTest, WallsAndADeadlyFloorCloseEveryFloor) {
   std::vector<Box> solids, deadly;
   for (GameObject* o : engine::Engine::Current().Objects()) {
@@ -174,6 +202,22 @@ TEST_P(StageLintTest, WallsAndADeadlyFloorCloseEveryFloor) {
 
 INSTANTIATE_TEST_SUITE_P(Campaign, StageLintTest, ::testing::Range(1, kStages + 1),
                          [](const auto& info) { return "Stage" + std::to_string(info.param); });
+
+// The traps that work in any stage appear in several, so each is met more than once.
+TEST(CampaignLintTest, EveryFreeTrapAppearsInSeveralStages) {
+  const char* traps[] = {"RemoveGround", "Trick",        "RemoveGroundCollider", "DestroySelfAndParent",
+                         "ShowGround",   "HiddenObstacle", "MoveObstacle",       "FallingObstacle",
+                         "RemovePanke",  "BouncePad",    "RotatorY",             "RotatorZ",
+                         "RotateObstacle", "MovingPlatform", "GorzSpawner",      "BallJumper",
+                         "PortalTeleport", "Words"};
+  std::map<std::string, int> stages;
+  for (int n = 1; n <= kStages; ++n) {
+    GameHarness h;
+    ASSERT_TRUE(h.LoadScene("Stage" + std::to_string(n)));
+    for (const char* t : traps) stages[t] += !WithComponent(t).empty();
+  }
+  for (const char* t : traps) EXPECT_GE(stages[t], 3) << t;
+}
 
 }  // namespace
 }  // namespace game::test
