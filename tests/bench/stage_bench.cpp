@@ -112,17 +112,19 @@ void BM_StageReload(benchmark::State& state) {
 }
 BENCHMARK(BM_StageReload)->Unit(benchmark::kMillisecond)->Iterations(1);
 
+/// Colliders in play in the loaded scene: what a physics step and its dispatch have to handle.
+int CollidersInPlay(const engine::Engine& core) {
+  int count = 0;
+  for (engine::GameObject* o : core.Objects())
+    if (o->activeInHierarchy())
+      for (auto* c : o->GetComponents<engine::Collider2D>()) count += c->enabled();
+  return count;
+}
+
 // One frame of a stage in steady state (nobody moving, nothing reloading), beside Box2D stepping
 // a copy of its world; the allocations of the timed frames are counted.
-void BM_StageFrame(benchmark::State& state) {
-  std::vector<std::string> stages = StageNames();
-  size_t index = std::min(static_cast<size_t>(state.range(0)), stages.empty() ? 0 : stages.size() - 1);
-  if (stages.empty()) {
-    state.SkipWithError("no Stage*.json in the assets");
-    return;
-  }
-  HeadlessGame game;
-  game.Reload(stages[index]);
+void FrameBesideRawStep(benchmark::State& state, HeadlessGame& game, const std::string& stage) {
+  game.Reload(stage);
   for (int i = 0; i < 50; ++i) game.core->Frame(kDt);  // settled: routines waiting, bodies resting
   BodyPlan plan = BodyPlan::Of(*game.core);
   b2World world(b2Vec2(0, -9.81f));
@@ -143,11 +145,45 @@ void BM_StageFrame(benchmark::State& state) {
     raw += Millis(t2 - t1);
     ++frames;
   }
-  state.SetLabel(stages[index]);
+  state.SetLabel(stage);
+  state.counters["colliders"] = CollidersInPlay(*game.core);
   state.counters["frame_us"] = ours / static_cast<double>(frames) * 1000;
   state.counters["raw_step_us"] = raw / static_cast<double>(frames) * 1000;
+  state.counters["frame_over_raw"] = raw > 0 ? ours / raw : 0;
   state.counters["allocs_per_frame"] = static_cast<double>(allocated) / static_cast<double>(frames);
 }
+
+void BM_StageFrame(benchmark::State& state) {
+  std::vector<std::string> stages = StageNames();
+  if (stages.empty()) {
+    state.SkipWithError("no Stage*.json in the assets");
+    return;
+  }
+  HeadlessGame game;
+  FrameBesideRawStep(state, game, stages[std::min(static_cast<size_t>(state.range(0)), stages.size() - 1)]);
+}
 BENCHMARK(BM_StageFrame)->Arg(0)->Arg(36)->Arg(72)->Unit(benchmark::kMicrosecond);
+
+// The same for the busiest stage: the one with the most colliders in play once it has settled.
+void BM_BusiestStageFrame(benchmark::State& state) {
+  std::vector<std::string> stages = StageNames();
+  if (stages.empty()) {
+    state.SkipWithError("no Stage*.json in the assets");
+    return;
+  }
+  HeadlessGame game;
+  std::string busiest;
+  int most = -1;
+  for (const std::string& stage : stages) {
+    game.Reload(stage);
+    for (int i = 0; i < 50; ++i) game.core->Frame(kDt);
+    if (int n = CollidersInPlay(*game.core); n > most) {
+      most = n;
+      busiest = stage;
+    }
+  }
+  FrameBesideRawStep(state, game, busiest);
+}
+BENCHMARK(BM_BusiestStageFrame)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

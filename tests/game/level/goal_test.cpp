@@ -322,11 +322,12 @@ TEST_F(GoalTest, OtherActivePlayersStopWalkingAndLoseTheirController) {
 TEST_F(GoalTest, SecondEntryRunsAgainAndTheSameStageLoads) {
   Open("Stage7");
   engine::Ref<engine::GameObject> character = Player();
+  int before = TagLogs("s7");  // the stage's own spawner logs its tag at its start
   Touch("Goal");
   h.Step(10);
   character->SetActive(true);
   Touch("Goal");
-  EXPECT_EQ(TagLogs("s7"), 2);
+  EXPECT_EQ(TagLogs("s7") - before, 2);
   h.StepSeconds(4.5);
   EXPECT_EQ(h.Engine().ActiveSceneName(), "Stage8");
   EXPECT_EQ(h.Store().GetInt("SavedStage"), 8);
