@@ -16,6 +16,11 @@ struct PersistentKeys {
     /// lists them as owned (their consume failed); the next store start consumes them without
     /// adding lives again. Absent when there are none.
     static constexpr const char* GrantedPurchaseTokens = "GrantedPurchaseTokens";
+    /// Text, a JSON object from purchase token to product id of the packs paid for whose lives are
+    /// not added yet: saved before the store consumes one, cleared in the save that adds its
+    /// lives. The next store start adds the lives of those the store no longer owns. Absent when
+    /// there are none.
+    static constexpr const char* PendingPurchases = "PendingPurchases";
     /// Integer, 1 once the user rated or declined the rating prompt for good.
     static constexpr const char* UserHasRated_Bazaar = "UserHasRated_Bazaar";
     /// Text, the UTC day ("yyyyMMdd") of the last counted start; empty when never counted.
@@ -32,6 +37,7 @@ inline constexpr PersistentKeyType kPersistentKeyTypes[] = {
     {PersistentKeys::Lives, engine::StoreValueType::Int},
     {PersistentKeys::SavedStage, engine::StoreValueType::Int},
     {PersistentKeys::LastClaimTime, engine::StoreValueType::Text},
+    {PersistentKeys::PendingPurchases, engine::StoreValueType::Text},
     {PersistentKeys::UserHasRated_Bazaar, engine::StoreValueType::Int},
     {PersistentKeys::last_open_day, engine::StoreValueType::Text},
 };

@@ -22,11 +22,11 @@ engine::Task<bool> BazarPurchaseManager::init() {
   co_return result->status == Status::Ok;
 }
 
-engine::Task<std::vector<BazarPurchaseManager::Leftover>> BazarPurchaseManager::DoConsumePurchasesAsync() {
-  std::vector<Leftover> tried;
+engine::Task<std::optional<std::vector<BazarPurchaseManager::Leftover>>> BazarPurchaseManager::DoConsumePurchasesAsync() {
   auto owned = co_await Client().GetPurchases(sdk::bazaar::ProductType::All);
   if (!owned) throw std::runtime_error("BazarPurchaseManager: the owned purchases gave no result");
-  if (owned->status != Status::Ok) co_return tried;
+  if (owned->status != Status::Ok) co_return std::nullopt;
+  std::vector<Leftover> tried;
   if (!owned->data) throw std::runtime_error("BazarPurchaseManager: the owned purchases came without a list");
   for (const sdk::bazaar::PurchaseInfo& purchase : *owned->data) {
     auto consumed = co_await Client().Consume(purchase.purchaseToken);

@@ -3,6 +3,7 @@
 // buy one product, consume one purchase. It grants nothing and logs nothing; the menu does.
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -15,8 +16,8 @@ namespace game {
 /// there; errors (an operation before init, a missing result) end the task with an exception.
 class BazarPurchaseManager {
  public:
-  /// A leftover purchase that DoConsumePurchasesAsync consumed, with whether the store reported
-  /// the consume successful.
+  /// A purchase the store listed as owned and DoConsumePurchasesAsync tried to consume, with
+  /// whether the store reported the consume successful.
   struct Leftover {
     sdk::bazaar::PurchaseInfo purchase;
     bool consumed = false;
@@ -26,9 +27,9 @@ class BazarPurchaseManager {
   /// connects it; true when the connection succeeded.
   engine::Task<bool> init();
   /// Consumes, one after another in list order, every purchase the store lists as owned; a
-  /// failing consume does not stop the others. Completes with what it tried, in order; nothing
-  /// when the list could not be read.
-  engine::Task<std::vector<Leftover>> DoConsumePurchasesAsync();
+  /// failing consume does not stop the others. Completes with what it tried, in order; nullopt
+  /// when the store could not give its list.
+  engine::Task<std::optional<std::vector<Leftover>>> DoConsumePurchasesAsync();
   /// Buys `product_id`; the store's result, whatever its status.
   engine::Task<sdk::bazaar::ResultRef<sdk::bazaar::PurchaseRef>> Purchase(std::string product_id);
   /// Consumes the purchase with this token; the store's result, whatever its status.

@@ -106,6 +106,8 @@ class Payment : public std::enable_shared_from_this<Payment> {
 ///   "bazaar.consume_fails_for" (default ""): consuming a purchase of this product id fails;
 ///   "bazaar.delay" (seconds, default 0.2): the store's answer time for each operation;
 ///   "bazaar.consume_delay" (seconds, default 0): added to a consume's answer time;
+///   "bazaar.consume_answer_delay" (seconds, default 0): from the store consuming a purchase
+///     to its answer reaching the game;
 ///   "bazaar.sheet_seconds" (default 1) and "bazaar.headless_outcome" ("pay" or "cancel"):
 ///     headless runs set "headless", and the purchase sheet then answers by itself;
 ///   "bazaar.store_private_key" (secret): the store's signing key, Base64 of PKCS#8 DER;

@@ -155,7 +155,9 @@ engine::Task<ResultRef<bool>> Payment::Consume(const std::string& purchaseToken)
         return done.SetResult(Fail<bool>(Status::Failed, "The store could not consume this purchase"));
     }
     if (!store::Consume(purchaseToken)) return done.SetResult(Fail<bool>(Status::Failed, "No owned purchase has this token"));
-    done.SetResult(Succeed(true));
+    double answerDelay = Config().GetDouble("bazaar.consume_answer_delay", 0);
+    if (answerDelay <= 0) return done.SetResult(Succeed(true));
+    store::Submit(answerDelay, [done]() mutable { done.SetResult(Succeed(true)); });
   });
   return done.GetTask();
 }

@@ -199,6 +199,7 @@ bool Consume(const std::string& purchaseToken) {
     if (data.is_object() && data.value("purchaseToken", "") == purchaseToken) {
       ledger.purchases.erase(it);
       WriteLedger(ledger);
+      engine::Log::Info("[bazaar] consumed " + data.value("productId", "") + ", order " + data.value("orderId", ""));
       return true;
     }
   }

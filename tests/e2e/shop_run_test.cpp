@@ -124,4 +124,26 @@ TEST_F(ShopRunTest, APurchaseKilledBeforeItsConsumeIsConsumedAtTheNextStartWithI
   EXPECT_EQ(Log().find("PURCHASE SUCCESS"), std::string::npos);
 }
 
+TEST_F(ShopRunTest, APurchaseKilledAfterTheStoreConsumedItGetsItsLivesOnceAtTheNextStart) {
+  // The store holds its answer back, so the kill comes after the consume and before the lives.
+  KillAfter(Start("5 click ShopButton\n6 click Btn100Lives\n", "--set bazaar.consume_answer_delay=600"),
+            "[bazaar] consumed p3_100_lives");
+  EXPECT_TRUE(Owned().empty()) << "consumed at the store";
+  std::string store = Store();
+  EXPECT_EQ(store.find("Lives int"), std::string::npos) << store;
+  EXPECT_NE(store.find("PendingPurchases text {"), std::string::npos) << store;
+
+  KillAfter(Start(""), "LEFTOVER PURCHASE GRANTED: p3_100_lives");
+  store = Store();
+  EXPECT_NE(store.find("Lives int 150\n"), std::string::npos) << store;
+  EXPECT_EQ(store.find("PendingPurchases"), std::string::npos) << store;
+
+  // A third start adds nothing: the pack bought in it is the only change. The store answers the
+  // start's owned-purchases query before the purchase, so that start has settled by then.
+  KillAfter(Start("5 click ShopButton\n6 click Btn25Lives\n"), "PURCHASE SUCCESS");
+  store = Store();
+  EXPECT_NE(store.find("Lives int 175\n"), std::string::npos) << store;
+  EXPECT_EQ(Log().find("LEFTOVER PURCHASE GRANTED"), std::string::npos);
+}
+
 }  // namespace

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <optional>
 #include <string>
 
@@ -50,6 +51,12 @@ class ShopTest : public BazaarTest {
     engine::PersistentStore fresh;
     EXPECT_TRUE(fresh.Open(h.DataDir() / "saves.db"));
     return fresh.GetString(key, "(none)");
+  }
+  /// The purchase token of the last purchase the store's ledger lists as owned.
+  static std::string LastOwnedToken() {
+    std::ifstream in(sdk::bazaar::StoreApp::LedgerPath());
+    nlohmann::json ledger = nlohmann::json::parse(in);
+    return nlohmann::json::parse(ledger.at("purchases").back().at("originalJson").get<std::string>()).at("purchaseToken");
   }
   void Buy(const std::string& productId) {
     auto task = Menu().PurchaseAsync(productId);
@@ -215,6 +222,63 @@ TEST_F(ShopTest, AConsumeThatFailsStillAddsTheLivesAndTheNextStartConsumesWithou
   EXPECT_TRUE(Owned().empty());
   EXPECT_EQ(SavedLives(), 75);
   EXPECT_EQ(SavedText("GrantedPurchaseTokens"), "(none)");
+}
+
+struct PendingCase {
+  const char* name;
+  bool ownedAtStore;        // the store still lists the pending purchase as owned
+  const char* setting;      // a store setting for the start, or nullptr
+  const char* settingJson;  // its value
+  const char* savedText;    // the saved pending record; nullptr: the purchase's own token
+  std::optional<int> lives;
+  bool stillPending;
+};
+
+class PendingPurchaseTest : public ShopTest, public ::testing::WithParamInterface<PendingCase> {};
+
+TEST_P(PendingPurchaseTest, TheStoreStartSettlesAPendingPurchaseOnce) {
+  const PendingCase& c = GetParam();
+  std::string token = "consumed-earlier";
+  if (c.ownedAtStore) {
+    BuyAndKeep("p2_50_lives");
+    token = LastOwnedToken();
+  }
+  std::string saved = c.savedText ? c.savedText : nlohmann::json{{token, "p2_50_lives"}}.dump();
+  engine::PlayerPrefs::SetString("PendingPurchases", saved);
+  ASSERT_TRUE(engine::PlayerPrefs::Save());
+  if (c.setting) Set(c.setting, nlohmann::json::parse(c.settingJson));
+  Open();
+  EXPECT_EQ(SavedLives(), c.lives);
+  EXPECT_EQ(SavedText("PendingPurchases") != "(none)", c.stillPending);
+  EXPECT_EQ(Owned().size(), c.ownedAtStore && c.stillPending ? 1u : 0u);
+  Open();
+  EXPECT_EQ(SavedLives(), c.lives) << "nothing added by a second start";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Starts, PendingPurchaseTest,
+    ::testing::Values(PendingCase{"ConsumedBeforeItsLivesWereSaved", false, nullptr, "", nullptr, 100, false},
+                      PendingCase{"StillOwned", true, nullptr, "", nullptr, 100, false},
+                      PendingCase{"StoreCannotList", false, "bazaar.signed_in", "false", nullptr, std::nullopt, true},
+                      PendingCase{"StillOwnedAndItsConsumeFails", true, "bazaar.consume_fails_for", "\"p2_50_lives\"",
+                                  nullptr, std::nullopt, true},
+                      PendingCase{"DamagedRecordBesideALeftover", true, nullptr, "", "{\"tok", 100, false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ShopTest, ADamagedPendingRecordIsReportedByName) {
+  engine::PlayerPrefs::SetString("PendingPurchases", "[1, 2]");
+  Open();
+  EXPECT_TRUE(h.Log().Has(LogLevel::Warning, "Saved \"PendingPurchases\" is damaged; ignored"));
+  EXPECT_EQ(SavedLives(), std::nullopt);
+}
+
+TEST_F(ShopTest, APurchaseClearsItsPendingRecordInTheSaveThatAddsItsLives) {
+  Open();
+  Buy("p3_100_lives");
+  EXPECT_EQ(SavedLives(), 150);
+  EXPECT_EQ(SavedText("PendingPurchases"), "(none)");
+  Open();
+  EXPECT_EQ(SavedLives(), 150) << "the next start adds nothing";
 }
 
 }  // namespace

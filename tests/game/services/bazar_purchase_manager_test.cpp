@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -21,9 +22,12 @@ class StoreClientTest : public BazaarTest {
     EXPECT_TRUE(Await(client.init()));
     return client;
   }
-  std::vector<std::string> ConsumeLeftovers() {
+  /// The product ids tried, "!" marking a failed consume; nullopt when the store gave no list.
+  std::optional<std::vector<std::string>> ConsumeLeftovers() {
+    auto tried = Await(client.DoConsumePurchasesAsync());
+    if (!tried) return std::nullopt;
     std::vector<std::string> ids;
-    for (const auto& l : Await(client.DoConsumePurchasesAsync())) ids.push_back(l.purchase.productId + (l.consumed ? "" : "!"));
+    for (const auto& l : *tried) ids.push_back(l.purchase.productId + (l.consumed ? "" : "!"));
     return ids;
   }
 
@@ -52,7 +56,7 @@ INSTANTIATE_TEST_SUITE_P(Connect, ConnectTest,
 
 TEST_F(StoreClientTest, AnEmptyListConsumesNothing) {
   Connected();
-  EXPECT_TRUE(ConsumeLeftovers().empty());
+  EXPECT_EQ(ConsumeLeftovers(), std::vector<std::string>{});
 }
 
 TEST_F(StoreClientTest, LeftoversAreConsumedInListOrderAndAFailingConsumeStopsNone) {
@@ -68,7 +72,7 @@ TEST_F(StoreClientTest, AListTheStoreCannotGiveConsumesNothingAndRaisesNothing) 
   BuyAndKeep("p1_25_lives");
   Set("bazaar.signed_in", false);
   Connected();
-  EXPECT_TRUE(ConsumeLeftovers().empty());
+  EXPECT_EQ(ConsumeLeftovers(), std::nullopt);
   EXPECT_EQ(Owned(), std::vector<std::string>{"p1_25_lives"});
 }
 
@@ -125,7 +129,7 @@ TEST_F(StoreClientTest, ADamagedLedgerIsMovedAsideWithAnErrorNamingItAndTheStore
   std::string ledger = sdk::bazaar::StoreApp::LedgerPath();
   std::ofstream(ledger) << "{\"orders\": 3, \"purchases\": [{\"originalJson\": 7}]}";
   Connected();
-  EXPECT_TRUE(ConsumeLeftovers().empty());
+  EXPECT_EQ(ConsumeLeftovers(), std::vector<std::string>{});
   int errors = 0;
   for (const std::string& line : h.Log().Lines())
     errors += line.starts_with("[error] [bazaar] " + ledger + ": unreadable ledger");

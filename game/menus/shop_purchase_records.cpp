@@ -1,0 +1,141 @@
+#include "game/menus/shop_purchase_records.h"
+
+#include <algorithm>
+#include <map>
+#include <set>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/core/log.h"
+#include "engine/platform/player_prefs.h"
+#include "game/core/persistent_keys.h"
+
+namespace game::shop {
+namespace {
+
+using engine::PlayerPrefs;
+
+constexpr int kDefaultLives = 50;
+
+/// A saved JSON text; missing reads as null, and so does a damaged one, with a warning naming it.
+nlohmann::json ReadJson(const char* key, nlohmann::json::value_t expected) {
+  std::string text = PlayerPrefs::GetString(key, "");
+  if (text.empty()) return nullptr;
+  nlohmann::json j = nlohmann::json::parse(text, nullptr, false);
+  if (j.type() == expected) return j;
+  engine::Log::Warning(std::string("Saved \"") + key + "\" is damaged; ignored");
+  return nullptr;
+}
+
+/// The saved bookkeeping: purchases pending (paid, lives not added; token to product id) and
+/// purchases granted (lives added while the store still owns them).
+struct Records {
+  std::map<std::string, std::string> pending;
+  std::vector<std::string> granted;
+
+  static Records Load() {
+    Records r;
+    nlohmann::json pending = ReadJson(PersistentKeys::PendingPurchases, nlohmann::json::value_t::object);
+    if (pending.is_object())
+      for (const auto& [token, productId] : pending.items())
+        if (productId.is_string()) r.pending[token] = productId.get<std::string>();
+    nlohmann::json granted = ReadJson(PersistentKeys::GrantedPurchaseTokens, nlohmann::json::value_t::array);
+    if (granted.is_array())
+      for (const auto& token : granted)
+        if (token.is_string()) r.granted.push_back(token.get<std::string>());
+    return r;
+  }
+
+  /// Writes both keys (an empty one is removed); the caller saves.
+  void Write() const {
+    if (pending.empty()) {
+      PlayerPrefs::DeleteKey(PersistentKeys::PendingPurchases);
+    } else {
+      PlayerPrefs::SetString(PersistentKeys::PendingPurchases, nlohmann::json(pending).dump());
+    }
+    if (granted.empty()) {
+      PlayerPrefs::DeleteKey(PersistentKeys::GrantedPurchaseTokens);
+    } else {
+      PlayerPrefs::SetString(PersistentKeys::GrantedPurchaseTokens, nlohmann::json(granted).dump());
+    }
+  }
+
+  bool ForgetGranted(const std::string& token) {
+    auto it = std::find(granted.begin(), granted.end(), token);
+    if (it == granted.end()) return false;
+    granted.erase(it);
+    return true;
+  }
+};
+
+/// Lives a pack adds; 0 for any other product id.
+int PackLives(const std::string& productId) {
+  if (productId == "p1_25_lives") return 25;
+  if (productId == "p2_50_lives") return 50;
+  if (productId == "p3_100_lives") return 100;
+  return 0;
+}
+
+void AddLives(const std::string& productId) {
+  PlayerPrefs::SetInt(PersistentKeys::Lives, PlayerPrefs::GetInt(PersistentKeys::Lives, kDefaultLives) + PackLives(productId));
+}
+
+}  // namespace
+
+void RecordPending(const std::string& purchaseToken, const std::string& productId) {
+  Records r = Records::Load();
+  r.pending[purchaseToken] = productId;
+  r.Write();
+  PlayerPrefs::Save();
+}
+
+bool GrantConsumed(const std::string& purchaseToken, const std::string& productId, bool storeStillOwns) {
+  Records r = Records::Load();
+  if (!r.pending.erase(purchaseToken)) return false;
+  AddLives(productId);
+  if (storeStillOwns) r.granted.push_back(purchaseToken);
+  r.Write();
+  PlayerPrefs::Save();
+  return true;
+}
+
+std::vector<std::string> PendingTokens() {
+  std::vector<std::string> tokens;
+  for (const auto& [token, productId] : Records::Load().pending) tokens.push_back(token);
+  return tokens;
+}
+
+std::vector<std::string> SettleStoreStart(const std::optional<std::vector<BazarPurchaseManager::Leftover>>& owned,
+                                          const std::vector<std::string>& pendingBefore) {
+  // Without the store's list nothing tells a consumed purchase from an owned one.
+  if (!owned) return {};
+  Records r = Records::Load();
+  std::vector<std::string> granted;
+  auto grant = [&](const std::string& productId) {
+    AddLives(productId);
+    granted.push_back(productId);
+  };
+  bool changed = false;
+  std::set<std::string> ownedTokens;
+  for (const auto& leftover : *owned) {
+    const std::string& token = leftover.purchase.purchaseToken;
+    ownedTokens.insert(token);
+    if (!leftover.consumed) continue;
+    changed = true;
+    if (r.pending.erase(token) || !r.ForgetGranted(token)) grant(leftover.purchase.productId);
+  }
+  for (const auto& token : pendingBefore) {
+    auto it = r.pending.find(token);
+    // Still owned (its consume failed again), or granted by its purchase meanwhile.
+    if (ownedTokens.count(token) || it == r.pending.end()) continue;
+    grant(it->second);
+    r.pending.erase(it);
+    changed = true;
+  }
+  if (!changed) return {};
+  r.Write();
+  PlayerPrefs::Save();
+  return granted;
+}
+
+}  // namespace game::shop
