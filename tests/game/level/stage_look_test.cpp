@@ -61,6 +61,8 @@ class StageLookTest : public LevelTest {
 // it stays at a contrast of 4.5:1 or more.
 TEST_F(StageLookTest, LabelsReadAgainstEveryColourOfTheStageBehindThem) {
   Open("Stage1");
+  if (!engine::GameObject::Find("WordCounter"))  // the stage-1 counter, wherever a stage places it
+    engine::Instantiate(engine::TemplateRef{"word_counter"}, {}, engine::Quaternion::identity());
   struct Case {
     const char* text;
     const char* backing;
@@ -73,6 +75,7 @@ TEST_F(StageLookTest, LabelsReadAgainstEveryColourOfTheStageBehindThem) {
       {"Canvas/Right/Label", "Canvas/Right"},
       {"Canvas/Jump/Label", "Canvas/Jump"},
       {"Canvas/MenuButton/Label", "Canvas/MenuButton"},
+      {"WordCounter/Number", "WordCounter/Backing"},
   };
   std::vector<engine::Color> backgrounds = Backgrounds();
   ASSERT_GT(backgrounds.size(), 10u);
