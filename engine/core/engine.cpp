@@ -9,6 +9,7 @@
 #include "engine/core/scheduled_calls.h"
 #include "engine/core/scene_cache.h"
 #include "engine/core/scene_loader.h"
+#include "engine/core/shutdown_hooks.h"
 #include "engine/core/startup_hooks.h"
 
 namespace engine {
@@ -47,6 +48,7 @@ void Engine::Shutdown() {
   routines.clear();
   invocations.clear();
   destroyQueue.clear();
+  ShutdownHooks::RunAll();
 }
 
 Engine& Engine::Current() {

@@ -66,8 +66,9 @@ class Engine {
   /// Sends OnApplicationPause(paused) to every component of the active objects.
   void SetApplicationPaused(bool paused);
   void RequestQuit() { quitRequested = true; }
-  /// Destroys every object, persistent ones included, with their OnDisable/OnDestroy. Call it
-  /// before tearing down the systems the objects use; the destructor does it otherwise.
+  /// Destroys every object, persistent ones included, with their OnDisable/OnDestroy, then stops
+  /// and joins the background threads (ShutdownHooks). Call it before tearing down the systems
+  /// the objects use; the destructor does it otherwise.
   void Shutdown();
   bool QuitRequested() const { return quitRequested; }
 

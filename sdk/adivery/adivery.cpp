@@ -10,6 +10,7 @@
 #include "engine/core/log.h"
 #include "engine/core/main_thread_dispatcher.h"
 #include "engine/core/settings.h"
+#include "engine/core/shutdown_hooks.h"
 #include "sdk/ads/rewarded_overlay.h"
 
 namespace sdk {
@@ -113,6 +114,8 @@ void Adivery::Configure(const std::string& appId) {
   std::lock_guard lock(s.mutex);
   s.stopping = false;
   s.worker = std::thread(LoadLoop, s.generation);
+  // The loading thread posts to the dispatcher: it stops with the engine, not after it.
+  engine::ShutdownHooks::Add("adivery", &Adivery::Reset);
 }
 
 void Adivery::AddListener(std::shared_ptr<AdiveryListener> listener) { S().listeners.push_back(std::move(listener)); }

@@ -9,6 +9,7 @@
 #include "engine/core/log.h"
 #include "engine/core/ref.h"
 #include "engine/core/settings.h"
+#include "engine/core/shutdown_hooks.h"
 #include "sdk/ads/rewarded_overlay.h"
 
 namespace sdk {
@@ -36,6 +37,7 @@ struct Worker {
     if (!thread.joinable()) {
       stopping = false;
       thread = std::thread([this] { Run(); });
+      engine::ShutdownHooks::Add("admob", &MobileAds::Reset);
     }
     auto due = Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
     auto at = std::find_if(jobs.begin(), jobs.end(), [&](auto& j) { return j.first > due; });

@@ -9,6 +9,7 @@
 #include "engine/core/log.h"
 #include "engine/core/persistent_store.h"
 #include "engine/core/settings.h"
+#include "engine/core/shutdown_hooks.h"
 #include "engine/platform/date_time.h"
 
 namespace sdk {
@@ -26,7 +27,9 @@ struct Workers {
 
   ~Workers() { JoinAll(); }
   void Start(std::function<void()> work) {
+    engine::ShutdownHooks::Add("analytics", &Analytics::Reset);
     std::lock_guard lock(mutex);
+    if (stopping) return;  // a worker's continuation while JoinAll runs: nothing joins it later
     ++running;
     threads.emplace_back([this, work = std::move(work)] {
       try {

@@ -18,6 +18,7 @@
 #include "engine/core/persistent_store.h"
 #include "engine/core/ref.h"
 #include "engine/core/settings.h"
+#include "engine/core/shutdown_hooks.h"
 #include "sdk/bazaar/bazaar.h"
 #include "sdk/bazaar/purchase_sheet.h"
 #include "sdk/bazaar/signature.h"
@@ -160,7 +161,10 @@ long long NowMilliseconds() {
 void Submit(double delaySeconds, std::function<void()> job) {
   State& s = S();
   std::lock_guard lock(s.mutex);
-  if (!s.worker.joinable()) s.worker = std::thread(Loop);
+  if (!s.worker.joinable()) {
+    s.worker = std::thread(Loop);
+    engine::ShutdownHooks::Add("bazaar store app", &StoreApp::Reset);
+  }
   s.jobs.push_back({delaySeconds, std::move(job)});
   s.wake.notify_all();
 }

@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "engine/core/log.h"
+#include "engine/core/shutdown_hooks.h"
 
 namespace sdk {
 namespace {
@@ -70,6 +71,7 @@ void UiThread::Post(std::function<void()> work) {
     l.queue.push_back(std::move(work));
     if (!l.thread.joinable()) {
       l.thread = std::thread([&l] { l.Run(); });
+      engine::ShutdownHooks::Add("phone UI thread", &UiThread::Reset);
     }
   }
   l.wake.notify_all();
