@@ -48,6 +48,19 @@ class FirebaseInitTest : public ServicesTest {
   }
 };
 
+TEST_F(FirebaseInitTest, AnEventLogReplacedByALinkIsNotFollowed) {
+  std::filesystem::path events = sdk::Analytics::EventLogPath();
+  std::filesystem::create_directories(events.parent_path());
+  std::filesystem::path target = events.parent_path() / "elsewhere.txt";
+  std::ofstream(target) << "precious";
+  std::filesystem::create_symlink(target, events);
+  sdk::Analytics::LogEvent("level_complete_s1");
+  std::ifstream in(target);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "precious");
+  EXPECT_TRUE(h.Log().Has(LogLevel::Warning,
+                          "[analytics] cannot write \"" + events.string() + "\": it is a symbolic link"));
+}
+
 TEST_F(FirebaseInitTest, GateDropsEventsUntilReadyAndThenPassesThemFromAnyThread) {
   Set("analytics.check_delay", 60);  // the check stays open while the first events are sent
   Create();
