@@ -70,7 +70,38 @@ INSTANTIATE_TEST_SUITE_P(
                     BadCase{{"--seconds", "2s"}, "--seconds expects a number"},
                     BadCase{{"--input", ""}, "--input needs a file name"},
                     BadCase{{"--set", "novalue"}, "--set expects KEY=VALUE"},
-                    BadCase{{"--set", "=x"}, "--set expects KEY=VALUE"}, BadCase{{"--scene", ""}, "--scene needs"}));
+                    BadCase{{"--set", "=x"}, "--set expects KEY=VALUE"}, BadCase{{"--scene", ""}, "--scene needs"},
+                    BadCase{{"--host", "0"}, "--host 0 is out of range"},
+                    BadCase{{"--host", "70000"}, "--host 70000 is out of range"},
+                    BadCase{{"--host", "port"}, "--host expects a number"}, BadCase{{"--join"}, "--join needs a value"},
+                    BadCase{{"--join", ":7777"}, "--join expects HOST or HOST:PORT"},
+                    BadCase{{"--join", "h:0"}, "--join expects HOST or HOST:PORT"},
+                    BadCase{{"--join", "h:99999"}, "--join expects HOST or HOST:PORT"},
+                    BadCase{{"--join", "a b"}, "--join expects HOST or HOST:PORT"},
+                    BadCase{{"--host", "--join", "h"}, "--host and --join exclude each other"}));
+
+TEST(CommandLine, HostAndJoinTakeAnOptionalPort) {
+  struct Case {
+    std::vector<std::string> args;
+    bool host;
+    std::optional<uint16_t> hostPort;
+    std::string joinHost;
+    std::optional<uint16_t> joinPort;
+    bool headless;
+  };
+  for (const Case& c : {Case{{"--host"}, true, std::nullopt, "", std::nullopt, false},
+                        Case{{"--host", "--headless"}, true, std::nullopt, "", std::nullopt, true},
+                        Case{{"--host", "7001"}, true, 7001, "", std::nullopt, false},
+                        Case{{"--join", "192.168.1.5"}, false, std::nullopt, "192.168.1.5", std::nullopt, false},
+                        Case{{"--join", "localhost:7002", "--headless"}, false, std::nullopt, "localhost", 7002, true}}) {
+    CommandLine cl = ParseCommandLine(c.args);
+    EXPECT_EQ(cl.host, c.host) << c.args[0];
+    EXPECT_EQ(cl.hostPort, c.hostPort);
+    EXPECT_EQ(cl.joinHost, c.joinHost);
+    EXPECT_EQ(cl.joinPort, c.joinPort);
+    EXPECT_EQ(cl.headless, c.headless);
+  }
+}
 
 TEST(CommandLine, FrameBudgetIsCountedOnceWithoutDrift) {
   struct Case {
