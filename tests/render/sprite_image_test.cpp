@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <unistd.h>
 
 #include "engine/core/engine.h"
@@ -139,6 +140,26 @@ TEST_F(SpriteImageTest, MissingOrBadImageFailsTheLoadWithOneLineNamingFileAndFie
     EXPECT_NE(line.find(c.fragment), std::string::npos) << line;
     EXPECT_EQ(line.find('\n'), std::string::npos);
   }
+}
+
+// Pixels are decoded when first drawn: a file whose header is sound but whose data is damaged
+// loads, then draws nothing, with one error line naming the file.
+TEST_F(SpriteImageTest, DamagedPixelsAreFoundWhenFirstDrawn) {
+  std::string bytes;
+  {
+    std::ifstream in(root / "sprites/halves.png", std::ios::binary);
+    bytes.assign(std::istreambuf_iterator<char>(in), {});
+  }
+  ASSERT_GT(bytes.size(), 40u);
+  std::ofstream(root / "sprites/damaged.png", std::ios::binary) << bytes.substr(0, 33) << "no pixel data here";
+  ASSERT_TRUE(LoadThing(R"("sprite": "damaged", "size": [4, 2])"));
+  EXPECT_EQ(Thing()->sprite().image->width(), 8);  // from the header
+  LogCapture log;
+  Frame();
+  Frame();
+  EXPECT_EQ(log.CountLevel(LogLevel::Error), 1);
+  EXPECT_NE(log.Lines().front().find("damaged.png"), std::string::npos) << log.Lines().front();
+  EXPECT_EQ(At(640 - 72, 360), kBlack);
 }
 
 TEST_F(SpriteImageTest, FacingLeftMirrorsTheImage) {
