@@ -4,12 +4,14 @@
 #include <unistd.h>
 
 #include "engine/audio/audio.h"
+#include "engine/core/main_thread_dispatcher.h"
 #include "engine/core/settings.h"
 #include "engine/net/net.h"
 #include "engine/physics/physics.h"
 #include "engine/platform/player_prefs.h"
 #include "engine/ui/ui.h"
 #include "game/register_components.h"
+#include "sdk/phone/ui_thread.h"
 
 namespace game::test {
 
@@ -63,6 +65,10 @@ std::filesystem::path FreshTempDir() {
 
 GameHarness::GameHarness(HarnessOptions options) : dt(options.dt) {
   engine::Log::SetStderr(false);
+  // What an earlier test left on the phone's UI thread or queued for the main thread (a rating
+  // dialog asked for at a goal) must not show up in this one.
+  sdk::UiThread::Reset();
+  engine::MainThreadDispatcher::Instance().Clear();
   engine::Settings::Current().Clear();
   engine::Settings::Current().Set("headless", true);
   // Everything the simulated services write (analytics events, launched intents) stays here too.

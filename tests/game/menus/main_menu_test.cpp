@@ -19,7 +19,7 @@ using engine::LogLevel;
 
 class MainMenuTest : public ServicesTest {
  protected:
-  MainMenuTest() { Set("adivery.ad_seconds", 0.1); }
+  MainMenuTest() : ServicesTest(StoreOnDisk()) { Set("adivery.ad_seconds", 0.1); }
 
   /// Loads the menu and runs its first frame, so its start sequence has run.
   void Open() {
@@ -161,7 +161,7 @@ TEST_F(MainMenuTest, WatchAdButtonShowsTheAdvertisementWhoseRewardRefills) {
   EXPECT_TRUE(h.Log().Has(LogLevel::Info, "CLICK AD BUTTON"));
   ASSERT_TRUE(sdk::Adivery::IsShowing());
   ASSERT_TRUE(h.StepUntil([this] { return h.Log().Has(LogLevel::Info, "Ad Closed"); }));
-  EXPECT_EQ(h.Store().GetInt("Lives"), 50);
+  EXPECT_EQ(h.SavedInt("Lives"), 50);
   h.Step();
   EXPECT_FALSE(Panel("GameOverPanel")->activeSelf());
 }
