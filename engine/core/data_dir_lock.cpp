@@ -7,6 +7,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "engine/core/save_file.h"
+
 namespace engine {
 
 DataDirLock::~DataDirLock() {
@@ -17,7 +19,7 @@ DataDirLock::Result DataDirLock::Acquire(const std::filesystem::path& dir, std::
   std::error_code ec;
   std::filesystem::create_directories(dir, ec);
   if (ec) {
-    problem = "cannot create \"" + dir.string() + "\": " + ec.message();
+    problem = "cannot create " + save_file::Quoted(dir) + ": " + ec.message();
     return Result::Unavailable;
   }
   std::filesystem::path file = dir / "trapstage.lock";
@@ -26,13 +28,12 @@ DataDirLock::Result DataDirLock::Acquire(const std::filesystem::path& dir, std::
   // A lock file left by an earlier run on a folder that is read-only now still locks.
   if (opened < 0 && (errno == EROFS || errno == EACCES)) opened = ::open(file.c_str(), O_RDONLY | flags);
   if (opened < 0) {
-    problem = "\"" + file.string() + "\": " + (errno == ELOOP ? "is a symbolic link" : std::strerror(errno));
+    problem = save_file::Quoted(file) + ": " + (errno == ELOOP ? "is a symbolic link" : std::strerror(errno));
     return Result::Unavailable;
   }
   if (::flock(opened, LOCK_EX | LOCK_NB) != 0) {
     bool busy = errno == EWOULDBLOCK;
-    problem = busy ? "another running game uses \"" + dir.string() + "\""
-                   : "\"" + file.string() + "\": " + std::strerror(errno);
+    problem = busy ? "another running game uses " + save_file::Quoted(dir) : save_file::Quoted(file) + ": " + std::strerror(errno);
     ::close(opened);
     return busy ? Result::InUse : Result::Unavailable;
   }

@@ -185,7 +185,13 @@ FileState Inspect(const std::filesystem::path& file, std::string& problem) {
   return FileState::Ours;
 }
 
-std::string Quoted(const std::filesystem::path& p) { return "\"" + p.string() + "\""; }
+// Appended piece by piece: GCC 12 at -O3 reports a false -Wrestrict for "\"" + text.
+std::string Quoted(const std::filesystem::path& p) {
+  std::string out(1, '"');
+  out += p.string();
+  out += '"';
+  return out;
+}
 
 std::string UnsafeFile(const std::filesystem::path& file) {
   for (const char* suffix : {"", "-wal", "-shm", "-journal"}) {
