@@ -90,6 +90,7 @@ GameHarness::GameHarness(HarnessOptions options) : dt(options.dt) {
 
 GameHarness::~GameHarness() {
   MakeCurrent();
+  sdk::UiThread::Reset();  // its work must not outlive the world it reaches into
   systems->network.Stop();
   engine->Shutdown();  // objects go while the systems they use still exist
   systems.reset();
