@@ -35,8 +35,6 @@ class NetworkIdentity : public Behaviour {
 
  private:
   friend class NetworkSystem;
-  friend class NetworkServer;
-  friend class NetworkClient;
   uint32_t id = 0;
   bool onServer = false;
   bool onClient = false;
