@@ -359,8 +359,9 @@ class SdlWindow : public Window {
   int targetHeight = 0;
 };
 
-/// A 1280x720 software surface; needs no video device. Throws std::runtime_error when SDL
-/// cannot make the surface or its renderer.
+/// A 1280x720 software surface; needs no video device. The surface is made for the first frame
+/// drawn (a headless run may draw none); BeginDraw throws std::runtime_error when SDL cannot make
+/// it or its renderer.
 class OffscreenWindow : public Window {
  public:
   OffscreenWindow(int width = 1280, int height = 720);
@@ -370,10 +371,12 @@ class OffscreenWindow : public Window {
   void BeginDraw(Color background) override;
   void Present() override;
   bool SaveScreenshot(const std::string& pngPath) override;
-  /// The pixel at (x, y) of the last frame as 0xRRGGBBAA.
+  /// The pixel at (x, y) of the last frame as 0xRRGGBBAA; 0 before the first frame.
   uint32_t PixelRGBA(int x, int y) const;
 
  private:
+  int width;
+  int height;
   SDL_Surface* surface = nullptr;
   SDL_Renderer* sdl = nullptr;
 };
