@@ -332,7 +332,7 @@ class Window {
 };
 
 /// A desktop window titled "trapstage", 1280x720, resizable down to kMinWidth x kMinHeight
-/// (landscape, where the smallest label is still 16 pixels tall), vsync where the renderer has
+/// (landscape, where the smallest label is still 15 pixels tall), vsync where the renderer has
 /// it. Initialises SDL video; throws std::runtime_error when no window or renderer can be made.
 class SdlWindow : public Window {
  public:

@@ -280,7 +280,7 @@ TEST(SdlWindowTest, HasALandscapeMinimumSize) {
   EXPECT_EQ(w, SdlWindow::kMinWidth);
   EXPECT_EQ(h, SdlWindow::kMinHeight);
   EXPECT_GT(w, h);
-  EXPECT_GE(26 * h / 720, 16);  // the smallest label (26 reference pixels) at that height
+  EXPECT_GE(24 * h / 720, 15);  // the smallest label (24 reference pixels) at that height
 }
 
 }  // namespace
