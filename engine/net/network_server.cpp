@@ -147,7 +147,8 @@ void NetworkSystem::AddPlayer(int connection) {
   identity->onServer = true;
   for (auto& [number, c] : connections)
     if (number != 0 && c.ready) SendSpawn(number, *identity);
-  StartRoles(*identity, true, connection == 0);
+  // A host's own client sees every player, its own and the others'.
+  StartRoles(*identity, true, clientActive);
 }
 
 void NetworkSystem::SendSpawn(int connection, NetworkIdentity& identity) {

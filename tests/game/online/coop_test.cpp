@@ -165,6 +165,18 @@ TEST_F(HostAndClient, DeathOfTheOtherPlayerCostsALifeHereAndResetsBoth) {
   EXPECT_EQ(engine::GameObject::Find("LivesText")->GetComponent<engine::Text>()->text(), "Lives: 49");
 }
 
+TEST_F(HostAndClient, OnlyTheLocalPlayersCopyKeepsThisDevicesCounter) {
+  host.MakeCurrent();
+  Local(host)->Respawn();
+  Local(host)->Respawn();  // 48 here; the client's player's copy on the host never counted them
+  TouchSpike(client, Local(client));
+  ASSERT_TRUE(RunUntil({&host, &client}, [&] { return Lives(client) == 49; }));
+  RunFrames({&host, &client}, 5);
+  EXPECT_EQ(Lives(host), 47);
+  host.MakeCurrent();
+  EXPECT_EQ(engine::GameObject::Find("LivesText")->GetComponent<engine::Text>()->text(), "Lives: 47");
+}
+
 TEST_F(HostAndClient, TwoQuickDeathsCostTwoLivesOnEachDevice) {
   TouchSpike(client, Local(client));
   TouchSpike(client, Local(client));
