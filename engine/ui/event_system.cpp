@@ -1,3 +1,5 @@
+#include <optional>
+
 #include "engine/core/engine.h"
 #include "engine/core/error_boundary.h"
 #include "engine/input/input.h"
@@ -47,6 +49,13 @@ GameObject* EventSystem::TargetAt(Vector2 screenPosition) {
   return top ? HandlerObject(top) : nullptr;
 }
 
+std::optional<ScreenRect> EventSystem::DrawnRect(const GameObject* object) {
+  for (Canvas* canvas : Canvas::RootCanvases())
+    for (const UiElement& e : canvas->Elements())
+      if (e.object == object) return e.rect;
+  return std::nullopt;
+}
+
 GameObject* EventSystem::Pressed(int pointerId) const {
   auto it = presses.find(pointerId);
   return it == presses.end() ? nullptr : it->second.Get();
@@ -64,8 +73,14 @@ void EventSystem::BeginFrame() {
     if (e.targetObject.empty()) {
       over = TargetAt(e.screenPosition);
     } else if (GameObject* named = GameObject::Find(e.targetObject)) {
-      over = HandlerObject(named);
-      if (auto* rect = named->GetComponent<RectTransform>()) data.position = rect->ScreenRectangle().Center();
+      // Pressed where the mouse would press it, at its centre: whatever lies on top there (a
+      // dialog, an advertisement) takes the press instead, as it would a real one.
+      if (const std::optional<ScreenRect> drawn = DrawnRect(named)) {
+        data.position = drawn->Center();
+        over = TargetAt(data.position);
+      } else {
+        over = HandlerObject(named);
+      }
     } else if (e.kind != PointerEvent::Kind::Move) {
       Log::Warning("No active object named '" + e.targetObject + "' takes the pointer event");
     }
@@ -90,8 +105,9 @@ void EventSystem::BeginFrame() {
         break;
       }
       case PointerEvent::Kind::Click: {
-        auto done = clickedThisFrame.find(e.pointerId);
-        if (!over || (done != clickedThisFrame.end() && done->second.Get() == over)) break;
+        // A script's click comes as Down, Up and Click: the Up already clicked (and may have
+        // opened something new under the pointer), so the Click adds nothing.
+        if (!over || clickedThisFrame.count(e.pointerId)) break;
         data.pointerPress = over;
         Click(over, data);
         break;

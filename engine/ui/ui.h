@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -203,6 +204,9 @@ class EventSystem : public EngineSystem {
   void BeginFrame() override;
   /// The object that takes pointer events at a window position, or nullptr.
   static GameObject* TargetAt(Vector2 screenPosition);
+  /// Where `object` is drawn in the window, when it is a drawn UI element; scripted events by
+  /// name press at its centre.
+  static std::optional<ScreenRect> DrawnRect(const GameObject* object);
   /// The object pointer `pointerId` is pressing, or nullptr.
   GameObject* Pressed(int pointerId) const;
 

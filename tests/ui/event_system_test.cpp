@@ -184,7 +184,6 @@ TEST_F(EventSystemTest, TwoPointersHoldTwoButtonsAtOnce) {
 TEST_F(EventSystemTest, ScriptedEventsAddressObjectsByNameAndClickOnce) {
   int clicks = 0;
   ButtonAt("Btn_Continue", 100, 100, &clicks);
-  Element("Cover", 0, 0, 1280, 720);  // names reach through whatever is drawn on top
   // A script's click arrives as Down, Up and Click on the same object.
   QueueNamed(PointerEvent::Kind::Down, "Btn_Continue");
   QueueNamed(PointerEvent::Kind::Up, "Btn_Continue");
@@ -200,6 +199,21 @@ TEST_F(EventSystemTest, ScriptedEventsAddressObjectsByNameAndClickOnce) {
   QueueNamed(PointerEvent::Kind::Click, "Nowhere");
   Frame();
   EXPECT_TRUE(log.Contains("Nowhere"));
+}
+
+TEST_F(EventSystemTest, AScriptedPressByNameIsBlockedByWhatLiesOnTopAsARealOne) {
+  int clicks = 0;
+  ButtonAt("Btn_Continue", 100, 100, &clicks);
+  GameObject* cover = Element("Cover", 0, 0, 1280, 720);  // a modal layer over everything
+  QueueNamed(PointerEvent::Kind::Down, "Btn_Continue");
+  QueueNamed(PointerEvent::Kind::Up, "Btn_Continue");
+  QueueNamed(PointerEvent::Kind::Click, "Btn_Continue");
+  Frame();
+  EXPECT_EQ(clicks, 0);
+  cover->SetActive(false);
+  QueueNamed(PointerEvent::Kind::Click, "Btn_Continue");
+  Frame();
+  EXPECT_EQ(clicks, 1);
 }
 
 TEST_F(EventSystemTest, InactiveAndDisabledElementsAreNoTargets) {

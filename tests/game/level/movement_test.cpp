@@ -167,6 +167,7 @@ TEST_F(MovementTest, JumpRequestWaitsWhileNoControllerRuns) {
   engine::PlayerPrefs::SetInt("Lives", 1);
   Open("LevelFlat");
   Touch("Spike");
+  Panel()->SetActive(false);  // the game-over panel would take the press
   h.PointerDown("Jump");
   h.Step(3);
   EXPECT_TRUE(MobileInput::isJumpPressed);
