@@ -253,6 +253,7 @@ struct BounceRow {
   float mass;
   float dropHeight;
   float sideSpeed;
+  float bounciness;  // a bouncy body still leaves at bounceForce / mass: its own rebound is cancelled
 };
 
 class BouncePadTest : public ContactTrapsTest, public ::testing::WithParamInterface<BounceRow> {};
@@ -265,7 +266,8 @@ TEST_P(BouncePadTest, LandingBodyLeavesAtForceOverMass) {
   rb->SetMass(row.mass);
   rb->SetFreezeRotation(true);
   // Without friction the landing itself keeps the horizontal speed, so what is left is the pad's.
-  Crate()->GetComponent<engine::Collider2D>()->SetSharedMaterial(std::make_shared<engine::PhysicsMaterial2D>(0, 0));
+  Crate()->GetComponent<engine::Collider2D>()->SetSharedMaterial(
+      std::make_shared<engine::PhysicsMaterial2D>(0, row.bounciness));
   Place(Crate(), PositionOf("BouncePad") + engine::Vector3{0, row.dropHeight, 0}, 0);
   rb->SetVelocity({row.sideSpeed, 0});
   ASSERT_TRUE(h.StepUntil([&] { return rb->velocity().y > 0; }, 200));
@@ -274,8 +276,9 @@ TEST_P(BouncePadTest, LandingBodyLeavesAtForceOverMass) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Bodies, BouncePadTest,
-                         ::testing::Values(BounceRow{1, 0.5f, 0}, BounceRow{2, 0.5f, 0}, BounceRow{0.5f, 4, 0},
-                                           BounceRow{1, 2, 0.5f}));
+                         ::testing::Values(BounceRow{1, 0.5f, 0, 0}, BounceRow{2, 0.5f, 0, 0},
+                                           BounceRow{0.5f, 4, 0, 0}, BounceRow{1, 2, 0.5f, 0},
+                                           BounceRow{1, 4, 0, 0.8f}));
 
 TEST_F(ContactTrapsTest, BodySlidingIntoThePadsSideIsNotThrown) {
   auto* rb = Crate()->GetComponent<engine::Rigidbody2D>();
