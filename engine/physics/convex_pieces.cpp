@@ -18,11 +18,13 @@ float Area(const std::vector<Vector2>& poly) {
 }
 
 // Monotone chain; collinear points are dropped, so Box2D's own hull finds the same corners.
-std::vector<Vector2> Hull(std::vector<Vector2> pts) {
+// Sorts `pts` in place and writes the hull into `hull`, both reusing their storage.
+void Hull(std::vector<Vector2>& pts, std::vector<Vector2>& hull) {
   std::sort(pts.begin(), pts.end(), [](Vector2 a, Vector2 b) { return a.x < b.x || (a.x == b.x && a.y < b.y); });
   pts.erase(std::unique(pts.begin(), pts.end()), pts.end());
-  if (pts.size() < 3) return {};
-  std::vector<Vector2> hull(2 * pts.size());
+  hull.clear();
+  if (pts.size() < 3) return;
+  hull.resize(2 * pts.size());
   size_t k = 0;
   for (size_t i = 0; i < pts.size(); ++i) {
     while (k >= 2 && Cross(hull[k - 2], hull[k - 1], pts[i]) <= 0) --k;
@@ -33,26 +35,27 @@ std::vector<Vector2> Hull(std::vector<Vector2> pts) {
     hull[k++] = pts[i];
   }
   hull.resize(k - 1);
-  return hull;
 }
 
 }  // namespace
 
-std::vector<std::vector<Vector2>> ConvexPieces(std::vector<Vector2> points, int maxCorners, float minEdge) {
-  std::vector<Vector2> hull = Hull(std::move(points));
-  if (hull.size() < 3) return {};
+size_t ConvexPieces(std::vector<Vector2>& points, int maxCorners, float minEdge, ConvexScratch& out) {
+  std::vector<Vector2>& hull = out.hull;
+  Hull(points, hull);
+  if (hull.size() < 3) return 0;
   for (size_t i = 0; i < hull.size(); ++i)
-    if (Vector2::Distance(hull[i], hull[(i + 1) % hull.size()]) < minEdge) return {};
-  std::vector<std::vector<Vector2>> pieces;
+    if (Vector2::Distance(hull[i], hull[(i + 1) % hull.size()]) < minEdge) return 0;
+  size_t count = 0;
   size_t step = static_cast<size_t>(maxCorners) - 2;  // triangles per fan piece
   for (size_t first = 1; first + 1 < hull.size(); first += step) {
-    std::vector<Vector2> piece{hull[0]};
+    if (out.pieces.size() <= count) out.pieces.emplace_back();
+    std::vector<Vector2>& piece = out.pieces[count++];
+    piece.assign(1, hull[0]);
     for (size_t i = first; i <= std::min(first + step, hull.size() - 1); ++i) piece.push_back(hull[i]);
-    pieces.push_back(std::move(piece));
   }
-  for (const auto& piece : pieces)
-    if (Area(piece) < minEdge * minEdge) return {};
-  return pieces;
+  for (size_t i = 0; i < count; ++i)
+    if (Area(out.pieces[i]) < minEdge * minEdge) return 0;
+  return count;
 }
 
 }  // namespace engine

@@ -62,7 +62,8 @@ PhysicsSystem::PhysicsSystem(Engine& e)
     : engine(e),
       world(std::make_unique<b2World>(b2Vec2(Physics2D::gravity().x, Physics2D::gravity().y))),
       contacts(std::make_unique<ContactRecorder>()),
-      joints(std::make_unique<JointKeeper>(*world)) {
+      joints(std::make_unique<JointKeeper>(*world)),
+      pieceScratch(std::make_unique<ConvexScratch>()) {
   world->SetContactListener(contacts.get());
   world->SetDestructionListener(joints.get());
   previous = currentSystem;
@@ -252,10 +253,12 @@ void PhysicsSystem::BuildFixtures(Collider2D& c) {
     def.shape = &circle;
     s.fixtures.push_back(s.body->CreateFixture(&def));
   } else {
-    std::vector<Vector2> mapped;
-    mapped.reserve(s.shape.points.size());
+    std::vector<Vector2>& mapped = outlineScratch;
+    mapped.clear();
     for (Vector2 p : s.shape.points) mapped.push_back(s.map.Apply(p));
-    for (const auto& piece : ConvexPieces(std::move(mapped), b2_maxPolygonVertices, b2_linearSlop)) {
+    size_t count = ConvexPieces(mapped, b2_maxPolygonVertices, b2_linearSlop, *pieceScratch);
+    for (size_t n = 0; n < count; ++n) {
+      const std::vector<Vector2>& piece = pieceScratch->pieces[n];
       b2Vec2 corners[b2_maxPolygonVertices];
       for (size_t i = 0; i < piece.size(); ++i) corners[i].Set(piece[i].x, piece[i].y);
       b2PolygonShape polygon;
@@ -312,7 +315,7 @@ void PhysicsSystem::SyncBodies() {
 
 void PhysicsSystem::SyncColliders() {
   std::vector<Collider2D*> gone;
-  LocalShape shape;
+  LocalShape& shape = shapeScratch;
   for (Collider2D* c : colliders) {
     ColliderState& s = *c->state;
     if (ObjectGone(*c->gameObject())) {

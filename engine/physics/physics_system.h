@@ -7,6 +7,7 @@
 #include "engine/core/engine_system.h"
 #include "engine/core/layer_mask.h"
 #include "engine/core/math.h"
+#include "engine/physics/collider_2d.h"
 
 class b2Body;
 class b2Fixture;
@@ -16,6 +17,7 @@ namespace engine {
 
 class Collider2D;
 class ContactRecorder;
+struct ConvexScratch;
 class Engine;
 class Joint2D;
 class JointKeeper;
@@ -87,6 +89,10 @@ class PhysicsSystem : public EngineSystem {
   PhysicsSystem* previous = nullptr;
   // Fixtures an overlap test found; kept for its capacity (the ground test runs every frame).
   mutable std::vector<b2Fixture*> overlapScratch;
+  // A collider's outline and pieces while its fixtures are built; kept for their capacity.
+  std::vector<Vector2> outlineScratch;
+  LocalShape shapeScratch;
+  std::unique_ptr<ConvexScratch> pieceScratch;
 };
 
 }  // namespace engine
