@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <stdexcept>
 
+#include "engine/core/math.h"
 #include "engine/core/game_object.h"
 #include "engine/platform/date_time.h"
 #include "engine/platform/player_prefs.h"
@@ -60,7 +61,7 @@ std::string MainMenu::FormatTime(engine::TimeSpan span) {
 
 void MainMenu::ClaimReward() {
   int lives = engine::PlayerPrefs::GetInt(PersistentKeys::Lives, kDefaultLives);
-  engine::PlayerPrefs::SetInt(PersistentKeys::Lives, lives + kDailyLives);
+  engine::PlayerPrefs::SetInt(PersistentKeys::Lives, engine::math::AddClamped(lives, kDailyLives));
   engine::PlayerPrefs::Save();
   engine::PlayerPrefs::SetString(LastClaimTimeKey, std::to_string(engine::DateTime::Now().ToBinary()));
   engine::PlayerPrefs::Save();

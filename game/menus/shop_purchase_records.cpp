@@ -6,6 +6,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/core/math.h"
 #include "engine/core/log.h"
 #include "engine/platform/player_prefs.h"
 #include "game/core/persistent_keys.h"
@@ -77,7 +78,8 @@ int PackLives(const std::string& productId) {
 }
 
 void AddLives(const std::string& productId) {
-  PlayerPrefs::SetInt(PersistentKeys::Lives, PlayerPrefs::GetInt(PersistentKeys::Lives, kDefaultLives) + PackLives(productId));
+  PlayerPrefs::SetInt(PersistentKeys::Lives,
+                      engine::math::AddClamped(PlayerPrefs::GetInt(PersistentKeys::Lives, kDefaultLives), PackLives(productId)));
 }
 
 }  // namespace

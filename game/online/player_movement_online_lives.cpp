@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "engine/core/math.h"
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "engine/platform/player_prefs.h"
@@ -61,7 +62,7 @@ void PlayerMovementOnline::RespawnStep() {
   // A teleport: the copy does not glide back towards where the server last saw it.
   if (auto* sync = GetComponent<engine::NetworkTransform>()) sync->Teleport();
   if (!isLocalPlayer()) return;
-  currentLives -= 1;
+  currentLives = engine::math::AddClamped(currentLives, -1);
   PlayerPrefs::SetInt(PersistentKeys::Lives, currentLives);
   PlayerPrefs::Save();
   UpdateLivesUI();
@@ -72,7 +73,7 @@ void PlayerMovementOnline::RespawnStep() {
 }
 
 void PlayerMovementOnline::Respawn() {
-  currentLives -= 1;
+  currentLives = engine::math::AddClamped(currentLives, -1);
   PlayerPrefs::SetInt(PersistentKeys::Lives, currentLives);
   PlayerPrefs::Save();
   UpdateLivesUI();

@@ -1,5 +1,6 @@
 #include "game/services/iap_manager.h"
 
+#include "engine/core/math.h"
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
 #include "engine/platform/player_prefs.h"
@@ -72,7 +73,7 @@ PurchaseProcessingResult IAPManager::ProcessPurchase(const PurchaseEventArgs& e)
 }
 
 void IAPManager::AddLives(int amount) {
-  int total = engine::PlayerPrefs::GetInt(PersistentKeys::Lives, 0) + amount;
+  int total = engine::math::AddClamped(engine::PlayerPrefs::GetInt(PersistentKeys::Lives, 0), amount);
   engine::PlayerPrefs::SetInt(PersistentKeys::Lives, total);
   engine::PlayerPrefs::Save();
   engine::Log::Info("Added " + std::to_string(amount) + " lives. Total: " + std::to_string(total));

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <limits>
 #include <optional>
 #include <string>
 
@@ -81,6 +82,13 @@ TEST_P(PackTest, APaidPackIsConsumedAddsItsLivesAndShowsThePurchasePanel) {
   EXPECT_TRUE(Owned().empty()) << "consumed at the store";
   EXPECT_TRUE(PurchasePanel()->activeSelf());
   EXPECT_EQ(h.Log().Count(LogLevel::Info, "PURCHASE SUCCESS"), 1);
+}
+
+TEST_F(ShopTest, APackBoughtWithTheCounterAtTheTopLeavesItThere) {
+  engine::PlayerPrefs::SetInt("Lives", std::numeric_limits<int>::max());
+  Open();
+  Buy("p3_100_lives");
+  EXPECT_EQ(SavedLives(), std::numeric_limits<int>::max());
 }
 
 INSTANTIATE_TEST_SUITE_P(Packs, PackTest,

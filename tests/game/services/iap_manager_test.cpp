@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <limits>
 #include <optional>
 #include <string>
 #include <vector>
@@ -88,6 +89,14 @@ INSTANTIATE_TEST_SUITE_P(Amounts, ProcessPurchaseTest,
                                            ProcessCase{"p3_100_lives", -2, 198, "Added 200 lives. Total: 198"},
                                            ProcessCase{"P1_25_LIVES", 5, 5, nullptr}),
                          [](const auto& info) { return std::string(info.param.productId); });
+
+TEST_F(IapTest, LivesAddedToACounterNearTheTopStopAtTheTop) {
+  engine::PlayerPrefs::SetInt("Lives", std::numeric_limits<int>::max() - 10);
+  MakeAnalyticsReady();
+  IAPManager& iap = CreateInitialised();
+  iap.ProcessPurchase({std::make_shared<Product>(sdk::purchasing::ProductDefinition{"p1_25_lives", ProductType::Consumable}, true)});
+  EXPECT_EQ(SavedLives(), std::numeric_limits<int>::max());
+}
 
 TEST_F(IapTest, ABuyThroughTheLayerIsProcessedWhileAnalyticsIsNotReady) {
   IAPManager& iap = CreateInitialised();
