@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <thread>
 
 #include "engine/core/engine.h"
 #include "engine/core/settings.h"
@@ -24,6 +25,8 @@ TEST(ThreadsAtExit, EngineShutdownJoinsEveryThreadTheSdksStarted) {
   engine::Settings& settings = engine::Settings::Current();
   // Work still pending at the end: each thread is waiting, none has finished by itself.
   for (const char* key : {"adivery.load_delay", "analytics.check_delay", "admob.init_delay"}) settings.Set(key, 60);
+  // A sanitizer starts a thread of its own with the process's first one: let it come first.
+  std::thread([] {}).join();
   int before = ThreadsOfThisProcess();
   {
     engine::Engine engine;
