@@ -1,6 +1,7 @@
 #include <curl/curl.h>
+#include <dlfcn.h>
 
-#include <mutex>
+#include <optional>
 
 #include "engine/core/settings.h"
 #include "engine/web/web.h"
@@ -8,9 +9,58 @@
 namespace engine {
 namespace {
 
-void GlobalInitOnce() {
-  static std::once_flag once;
-  std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+// libcurl is loaded by the first request's worker thread, not when the game starts: it brings
+// some twenty-five libraries (TLS, Kerberos, LDAP, SSH) whose loading would cost every start
+// about 15 ms before the first frame.
+constexpr const char* kCurlLibrary = "libcurl.so.4";
+
+struct Curl {
+  decltype(&curl_global_init) global_init;
+  decltype(&curl_easy_init) easy_init;
+  decltype(&curl_easy_setopt) easy_setopt;
+  decltype(&curl_easy_perform) easy_perform;
+  decltype(&curl_easy_getinfo) easy_getinfo;
+  decltype(&curl_easy_strerror) easy_strerror;
+  decltype(&curl_easy_cleanup) easy_cleanup;
+  decltype(&curl_slist_append) slist_append;
+  decltype(&curl_slist_free_all) slist_free_all;
+};
+
+std::optional<Curl> BindCurl(std::string& failure) {
+  void* library = dlopen(kCurlLibrary, RTLD_NOW | RTLD_LOCAL);
+  if (!library) {
+    failure = dlerror();
+    return std::nullopt;
+  }
+  Curl c{};
+  bool found = true;
+  auto bind = [&](auto& function, const char* name) {
+    function = reinterpret_cast<std::remove_reference_t<decltype(function)>>(dlsym(library, name));
+    if (!function) {
+      failure = std::string(kCurlLibrary) + " has no " + name;
+      found = false;
+    }
+  };
+  bind(c.global_init, "curl_global_init");
+  bind(c.easy_init, "curl_easy_init");
+  bind(c.easy_setopt, "curl_easy_setopt");
+  bind(c.easy_perform, "curl_easy_perform");
+  bind(c.easy_getinfo, "curl_easy_getinfo");
+  bind(c.easy_strerror, "curl_easy_strerror");
+  bind(c.easy_cleanup, "curl_easy_cleanup");
+  bind(c.slist_append, "curl_slist_append");
+  bind(c.slist_free_all, "curl_slist_free_all");
+  if (!found) return std::nullopt;
+  c.global_init(CURL_GLOBAL_DEFAULT);
+  return c;
+}
+
+// The library, loaded and initialised once for the run; null with the reason in `failure`.
+const Curl* LoadCurl(std::string& failure) {
+  static std::string why;
+  static const std::optional<Curl> curl = BindCurl(why);
+  failure = why;
+  return curl ? &*curl : nullptr;
 }
 
 size_t CollectBody(char* data, size_t size, size_t count, void* out) {
@@ -23,24 +73,32 @@ int CheckAbort(void* flag, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
   return static_cast<std::atomic<bool>*>(flag)->load() ? 1 : 0;
 }
 
-std::string Escape(CURL* curl, const std::string& text) {
-  char* escaped = curl_easy_escape(curl, text.data(), static_cast<int>(text.size()));
-  std::string out = escaped ? escaped : "";
-  curl_free(escaped);
+// Percent-encoding of everything but the unreserved characters, as curl_easy_escape does.
+std::string Escape(const std::string& text) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  std::string out;
+  for (unsigned char c : text) {
+    bool unreserved = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
+                      c == '.' || c == '_' || c == '~';
+    if (unreserved) {
+      out += static_cast<char>(c);
+    } else {
+      out += '%';
+      out += kHex[c >> 4];
+      out += kHex[c & 15];
+    }
+  }
   return out;
 }
 
 }  // namespace
 
 std::string WebForm::Encoded() const {
-  GlobalInitOnce();
-  CURL* curl = curl_easy_init();
   std::string out;
   for (const auto& [name, value] : fields) {
     if (!out.empty()) out += '&';
-    out += Escape(curl, name) + '=' + Escape(curl, value);
+    out += Escape(name) + '=' + Escape(value);
   }
-  curl_easy_cleanup(curl);
   return out;
 }
 
@@ -55,7 +113,6 @@ WebRequest::~WebRequest() { Dispose(); }
 
 void WebRequest::SendWebRequest() {
   if (worker.joinable() || IsDone()) return;
-  GlobalInitOnce();
   worker = std::thread([this] { Run(); });
 }
 
@@ -66,29 +123,37 @@ void WebRequest::Dispose() {
 
 void WebRequest::Run() {
   std::string caBundle = Settings::Current().GetString("web.ca_bundle");
+  std::string failure;
+  const Curl* lib = LoadCurl(failure);
+  if (!lib) {
+    outcome = Result::ConnectionError;
+    errorText = "no HTTP client: " + failure;
+    done.store(true, std::memory_order_release);
+    return;
+  }
   char errorBuffer[CURL_ERROR_SIZE] = {};
-  CURL* curl = curl_easy_init();
-  curl_slist* headers = curl_slist_append(nullptr, "Content-Type: application/x-www-form-urlencoded");
-  curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
-  curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "https,http");
-  curl_easy_setopt(curl, CURLOPT_POST, 1L);
-  curl_easy_setopt(curl, CURLOPT_POSTFIELDS, requestBody.c_str());
-  curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE, static_cast<long>(requestBody.size()));
-  curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
-  curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
-  curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
-  if (!caBundle.empty()) curl_easy_setopt(curl, CURLOPT_CAINFO, caBundle.c_str());
-  curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
-  curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, CollectBody);
-  curl_easy_setopt(curl, CURLOPT_WRITEDATA, &body);
-  curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
-  curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, CheckAbort);
-  curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &abort);
-  curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, errorBuffer);
+  CURL* curl = lib->easy_init();
+  curl_slist* headers = lib->slist_append(nullptr, "Content-Type: application/x-www-form-urlencoded");
+  lib->easy_setopt(curl, CURLOPT_URL, url.c_str());
+  lib->easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "https,http");
+  lib->easy_setopt(curl, CURLOPT_POST, 1L);
+  lib->easy_setopt(curl, CURLOPT_POSTFIELDS, requestBody.c_str());
+  lib->easy_setopt(curl, CURLOPT_POSTFIELDSIZE, static_cast<long>(requestBody.size()));
+  lib->easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
+  lib->easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
+  lib->easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
+  if (!caBundle.empty()) lib->easy_setopt(curl, CURLOPT_CAINFO, caBundle.c_str());
+  lib->easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+  lib->easy_setopt(curl, CURLOPT_WRITEFUNCTION, CollectBody);
+  lib->easy_setopt(curl, CURLOPT_WRITEDATA, &body);
+  lib->easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
+  lib->easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, CheckAbort);
+  lib->easy_setopt(curl, CURLOPT_XFERINFODATA, &abort);
+  lib->easy_setopt(curl, CURLOPT_ERRORBUFFER, errorBuffer);
 
-  CURLcode code = curl_easy_perform(curl);
+  CURLcode code = lib->easy_perform(curl);
   if (code == CURLE_OK) {
-    curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
+    lib->easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
     if (status >= 400) {
       outcome = Result::ProtocolError;
       errorText = "HTTP/1.1 " + std::to_string(status) + " error";
@@ -98,10 +163,10 @@ void WebRequest::Run() {
   } else {
     outcome = code == CURLE_WRITE_ERROR || code == CURLE_BAD_CONTENT_ENCODING ? Result::DataProcessingError
                                                                               : Result::ConnectionError;
-    errorText = errorBuffer[0] ? errorBuffer : curl_easy_strerror(code);
+    errorText = errorBuffer[0] ? errorBuffer : lib->easy_strerror(code);
   }
-  curl_slist_free_all(headers);
-  curl_easy_cleanup(curl);
+  lib->slist_free_all(headers);
+  lib->easy_cleanup(curl);
   done.store(true, std::memory_order_release);
 }
 
