@@ -1,17 +1,12 @@
 #include "sdk/analytics/analytics.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <condition_variable>
 #include <cstdio>
-#include <cstring>
 #include <nlohmann/json.hpp>
 #include <thread>
 
 #include "engine/core/log.h"
+#include "engine/core/own_file.h"
 #include "engine/core/persistent_store.h"
 #include "engine/core/settings.h"
 #include "engine/core/shutdown_hooks.h"
@@ -150,19 +145,7 @@ void Analytics::LogEvent(const std::string& eventName) {
   std::lock_guard lock(eventFileMutex);
   std::error_code ignored;
   std::filesystem::create_directories(path.parent_path(), ignored);
-  line += '\n';
-  // The event log is ours: a link put in its place is not followed, whatever it points at.
-  int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0644);
-  struct stat info {};
-  std::string problem;
-  if (fd < 0) {
-    problem = errno == ELOOP ? "it is a symbolic link" : std::strerror(errno);
-  } else if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-    problem = "it is not a regular file";
-  } else if (::write(fd, line.data(), line.size()) != static_cast<ssize_t>(line.size())) {
-    problem = std::strerror(errno);
-  }
-  if (fd >= 0) ::close(fd);
+  std::string problem = engine::AppendToOwnFile(path, line + '\n');
   if (!problem.empty()) engine::Log::Warning("[analytics] cannot write \"" + path.string() + "\": " + problem);
 }
 

@@ -1,12 +1,12 @@
 #include "sdk/phone/activity.h"
 
 #include <filesystem>
-#include <fstream>
 #include <mutex>
 #include <nlohmann/json.hpp>
 #include <sstream>
 
 #include "engine/core/log.h"
+#include "engine/core/own_file.h"
 #include "engine/core/persistent_store.h"
 #include "engine/core/settings.h"
 #include "sdk/phone/ui_thread.h"
@@ -30,7 +30,9 @@ void RecordLaunch(const Intent& intent) {
   std::lock_guard lock(fileMutex);
   std::error_code ignored;
   std::filesystem::create_directories(base, ignored);
-  std::ofstream(base / "launched_intents.jsonl", std::ios::app) << line.dump() << '\n';
+  std::filesystem::path file = base / "launched_intents.jsonl";
+  std::string problem = engine::AppendToOwnFile(file, line.dump() + '\n');
+  if (!problem.empty()) engine::Log::Warning("[phone] cannot write \"" + file.string() + "\": " + problem);
 }
 
 }  // namespace

@@ -173,6 +173,19 @@ TEST_F(RatePromptTest, RateWithTheStoreAppOpensItsRatingPageForThisApp) {
   EXPECT_EQ(h.Log().CountLevel(LogLevel::Warning), 0);
 }
 
+TEST_F(RatePromptTest, AnIntentLogReplacedByALinkIsNotFollowed) {
+  Set("phone.installed_packages", "com.farsitel.bazaar");
+  std::filesystem::path intents = h.DataDir() / "launched_intents.jsonl";
+  std::filesystem::path target = h.DataDir() / "elsewhere.txt";
+  std::ofstream(target) << "precious";
+  std::filesystem::create_symlink(target, intents);
+  Ask(false);
+  Press("PhoneDialogPositive");
+  std::ifstream in(target);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "precious");
+  EXPECT_TRUE(h.Log().Has(LogLevel::Warning, "[phone] cannot write \"" + intents.string() + "\": it is a symbolic link"));
+}
+
 TEST_F(RatePromptTest, TheChoiceIsOnDiskBeforeTheStoreAppOpens) {
   // The store app takes the screen and the phone may end the game: the mark must be saved first.
   Set("phone.installed_packages", "com.farsitel.bazaar");
