@@ -12,6 +12,9 @@ namespace {
 
 // How a non-interactable button and everything on it is drawn.
 constexpr Color kGreyTint{0.55f, 0.55f, 0.55f, 0.6f};
+// An interactable button under the mouse, and one held down.
+constexpr Color kHoverTint{0.88f, 0.88f, 0.88f, 1};
+constexpr Color kPressedTint{0.7f, 0.7f, 0.7f, 1};
 
 Color Multiply(Color a, Color b) { return {a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a}; }
 
@@ -24,7 +27,9 @@ bool IsElement(const GameObject* o) {
 void Collect(GameObject* object, const CanvasSpace& space, bool greyed, std::vector<UiElement>& out) {
   const Button* button = object->GetComponent<Button>();
   greyed = greyed || (Enabled(button) && !button->interactable());
-  if (object->GetComponent<RectTransform>() && IsElement(object)) out.push_back({object, space.ToScreen(), greyed});
+  Color tint{1, 1, 1, 1};
+  if (Enabled(button) && !greyed) tint = button->pressed() ? kPressedTint : button->highlighted() ? kHoverTint : tint;
+  if (object->GetComponent<RectTransform>() && IsElement(object)) out.push_back({object, space.ToScreen(), greyed, tint});
   for (Transform* child : object->transform()->children()) {
     GameObject* c = child->gameObject();
     if (!c->activeSelf()) continue;
@@ -95,7 +100,7 @@ void Canvas::DrawOverlay(Painter& painter) {
   for (const UiElement& e : drawList) {
     const Image* image = e.object->GetComponent<Image>();
     if (Enabled(image)) {
-      Color c = e.greyed ? Multiply(image->color, kGreyTint) : image->color;
+      Color c = Multiply(image->color, e.greyed ? kGreyTint : e.tint);
       painter.FillRect(e.rect.x, e.rect.y, e.rect.width, e.rect.height, c);
     }
     const Text* text = e.object->GetComponent<Text>();

@@ -85,8 +85,10 @@ void EventSystem::BeginFrame() {
       Log::Warning("No active object named '" + e.targetObject + "' takes the pointer event");
     }
 
+    if (e.pointerId == 0) Hover(over);  // only the mouse hovers; fingers just press
     switch (e.kind) {
       case PointerEvent::Kind::Down:
+        if (Button* b = over ? over->GetComponent<Button>() : nullptr) ++b->pressCount;
         // Remembered even when nothing is hit, so a release over a button does not click it.
         presses[e.pointerId] = Ref<GameObject>(over);
         data.pointerPress = over;
@@ -97,6 +99,7 @@ void EventSystem::BeginFrame() {
         GameObject* pressed = it == presses.end() ? nullptr : it->second.Get();
         if (it != presses.end()) presses.erase(it);
         if (!pressed) break;
+        if (Button* b = pressed->GetComponent<Button>(); b && b->pressCount > 0) --b->pressCount;
         data.pointerPress = pressed;
         Send<IPointerUpHandler>(pressed, "OnPointerUp", [&](auto& h) { h.OnPointerUp(data); });
         if (over != pressed) break;
@@ -116,6 +119,13 @@ void EventSystem::BeginFrame() {
         break;
     }
   }
+}
+
+void EventSystem::Hover(GameObject* over) {
+  if (hovered == over) return;
+  if (Button* b = hovered ? hovered->GetComponent<Button>() : nullptr) b->isHighlighted = false;
+  hovered = over;
+  if (Button* b = over ? over->GetComponent<Button>() : nullptr) b->isHighlighted = true;
 }
 
 void EventSystem::Click(GameObject* target, PointerEventData& data) {

@@ -70,6 +70,9 @@ struct UiElement {
   ScreenRect rect;
   /// Under a non-interactable button: drawn greyed.
   bool greyed = false;
+  /// Multiplies the element's image colour: an interactable button under the mouse or held
+  /// down is drawn a little darker.
+  Color tint{1, 1, 1, 1};
 };
 
 /// Root of a UI tree: its object and descendants with RectTransforms are drawn over the world,
@@ -154,12 +157,19 @@ class Button : public Behaviour {
   ClickEvent onClick;
   bool interactable() const { return canInteract; }
   void SetInteractable(bool value) { canInteract = value; }
+  /// The mouse is over it (kept by the EventSystem; drawn with a hover tint).
+  bool highlighted() const { return isHighlighted; }
+  /// A pointer went down on it and has not been released (drawn with a pressed tint).
+  bool pressed() const { return pressCount > 0; }
 
   void DumpState(nlohmann::json& out) const override;
   static void Describe(TypeBuilder<Button>& b);
 
  private:
+  friend class EventSystem;
   bool canInteract = true;
+  bool isHighlighted = false;
+  int pressCount = 0;  // pointers holding it down
 };
 
 /// What a pointer handler learns about the press.
@@ -212,8 +222,11 @@ class EventSystem : public EngineSystem {
 
  private:
   void Click(GameObject* target, PointerEventData& data);
+  /// Moves the mouse's highlight to `over`'s button (none when null).
+  void Hover(GameObject* over);
   Engine& engine;
   std::map<int, Ref<GameObject>> presses;
+  Ref<GameObject> hovered;  // under the mouse at its last event
   // What each pointer's release clicked this frame, so a scripted Click that follows its own
   // Down and Up does not click twice.
   std::map<int, Ref<GameObject>> clickedThisFrame;

@@ -216,6 +216,35 @@ TEST_F(EventSystemTest, AScriptedPressByNameIsBlockedByWhatLiesOnTopAsARealOne) 
   EXPECT_EQ(clicks, 1);
 }
 
+TEST_F(EventSystemTest, AButtonIsTintedUnderTheMouseAndDarkerWhileHeld) {
+  int clicks = 0;
+  Button* b = ButtonAt("Play", 100, 100, &clicks);
+  auto tintOfPlay = [this] {
+    for (const UiElement& e : canvas->GetComponent<Canvas>()->Elements())
+      if (e.object->name() == "Play") return e.tint;
+    return Color{};
+  };
+  const Color plain = tintOfPlay();
+  Queue(PointerEvent::Kind::Move, Screen(150, 150), 0);
+  Frame();
+  EXPECT_TRUE(b->highlighted());
+  const Color hover = tintOfPlay();
+  EXPECT_LT(hover.r, plain.r);
+  Queue(PointerEvent::Kind::Down, Screen(150, 150), 0);
+  Frame();
+  EXPECT_TRUE(b->pressed());
+  EXPECT_LT(tintOfPlay().r, hover.r);
+  Queue(PointerEvent::Kind::Up, Screen(600, 600), 0);
+  Frame();
+  EXPECT_FALSE(b->pressed());
+  EXPECT_FALSE(b->highlighted()) << "the mouse left it";
+  EXPECT_EQ(tintOfPlay().r, plain.r);
+  Queue(PointerEvent::Kind::Down, Screen(150, 150), 1);  // a finger presses without hovering
+  Frame();
+  EXPECT_FALSE(b->highlighted());
+  EXPECT_TRUE(b->pressed());
+}
+
 TEST_F(EventSystemTest, InactiveAndDisabledElementsAreNoTargets) {
   int clicks = 0;
   Button* b = ButtonAt("Play", 100, 100, &clicks);
