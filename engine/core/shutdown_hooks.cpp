@@ -4,6 +4,8 @@
 #include <mutex>
 
 #include "engine/core/error_boundary.h"
+#include "engine/core/main_thread_dispatcher.h"
+#include "engine/core/settings.h"
 
 namespace engine {
 
@@ -35,6 +37,11 @@ void ShutdownHooks::RunAll() {
     hooks = r.hooks;
   }
   for (auto& [name, stop] : hooks) RunGuarded(nullptr, name, stop);
+}
+
+OutlivedByThreads::OutlivedByThreads() {
+  MainThreadDispatcher::Instance();
+  Settings::Current();
 }
 
 }  // namespace engine

@@ -17,4 +17,12 @@ struct ShutdownHooks {
   static void RunAll();
 };
 
+/// The first member of a static that owns threads. It makes what those threads post to and read
+/// (the main-thread dispatcher, the settings) before its owner; statics go in the reverse order of
+/// their making, so these outlive the owner's destructor and the join it does, whichever thread
+/// happened to touch them first.
+struct OutlivedByThreads {
+  OutlivedByThreads();
+};
+
 }  // namespace engine

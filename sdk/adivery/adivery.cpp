@@ -33,6 +33,7 @@ void AdiveryListener::NotifyError(const AdiveryError& args) {
 namespace {
 
 struct State {
+  engine::OutlivedByThreads outlived;
   // Shared with the loading thread.
   std::mutex mutex;
   std::condition_variable wake;

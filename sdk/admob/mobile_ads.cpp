@@ -20,6 +20,7 @@ using Clock = std::chrono::steady_clock;
 
 /// The SDK's own thread: runs each job when it is due, in order of due time.
 struct Worker {
+  engine::OutlivedByThreads outlived;
   std::mutex mutex;
   std::condition_variable wake;
   std::thread thread;

@@ -18,6 +18,7 @@ namespace {
 
 // Every worker thread of the SDK, joined by Reset and at exit.
 struct Workers {
+  engine::OutlivedByThreads outlived;
   std::mutex mutex;
   std::condition_variable wake;
   std::condition_variable finished;

@@ -35,6 +35,7 @@ struct Job {
 };
 
 struct State {
+  engine::OutlivedByThreads outlived;
   std::mutex mutex;
   std::condition_variable wake;
   std::condition_variable idle;

@@ -12,6 +12,7 @@ namespace sdk {
 namespace {
 
 struct Loop {
+  engine::OutlivedByThreads outlived;
   std::mutex mutex;
   std::condition_variable wake;
   std::condition_variable idle;
