@@ -5,6 +5,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
+#include <vector>
 
 namespace engine {
 
@@ -27,5 +29,22 @@ constexpr float kMaxCoordinate = 100000;
 constexpr float kMaxScale = 1000;
 /// Longest scene name a Scene message may carry.
 constexpr size_t kMaxSceneName = 64;
+
+class NetworkReader;
+class NetworkWriter;
+class NetworkIdentity;
+class NetworkBehaviour;
+
+/// A command or remote call as it travels: object id, behaviour index, call id, payload.
+struct CallMessage {
+  uint32_t netId;
+  uint8_t index;
+  uint16_t id;
+  std::span<const uint8_t> payload;
+};
+/// Reads the rest of a command or remote call; a payload past the message's end is a format error.
+CallMessage ReadCall(NetworkReader& reader);
+NetworkWriter WriteCall(MessageKind kind, NetworkIdentity& identity, NetworkBehaviour& from, uint16_t id,
+                        const std::vector<uint8_t>& payload);
 
 }  // namespace engine

@@ -131,13 +131,7 @@ void NetworkSystem::OnSyncVars(NetworkReader& reader) {
 }
 
 void NetworkSystem::OnRpc(NetworkReader& reader) {
-  uint32_t netId = reader.ReadVarUInt32();
-  uint8_t index = reader.ReadByte();
-  uint16_t id = reader.ReadUInt16();
-  uint64_t length = reader.ReadVarUInt();
-  if (length > reader.Remaining()) throw NetworkFormatError("payload beyond the message");
-  auto payload = reader.ReadSpan(static_cast<size_t>(length));
-  reader.ExpectEnd();
+  auto [netId, index, id, payload] = ReadCall(reader);
   const RemoteCall* call = RemoteCalls::Find(id);
   if (!call || call->kind != RemoteCallKind::ClientRpc) throw NetworkFormatError("unknown remote call id " + std::to_string(id));
   NetworkIdentity* identity = Find(netId);

@@ -155,6 +155,31 @@ void NetworkSystem::Invoke(NetworkBehaviour& target, uint16_t id, std::span<cons
   }
 }
 
+CallMessage ReadCall(NetworkReader& reader) {
+  CallMessage m{};
+  m.netId = reader.ReadVarUInt32();
+  m.index = reader.ReadByte();
+  m.id = reader.ReadUInt16();
+  uint64_t length = reader.ReadVarUInt();
+  if (length > reader.Remaining()) throw NetworkFormatError("payload beyond the message");
+  m.payload = reader.ReadSpan(static_cast<size_t>(length));
+  reader.ExpectEnd();
+  return m;
+}
+
+NetworkWriter WriteCall(MessageKind kind, NetworkIdentity& identity, NetworkBehaviour& from, uint16_t id,
+                        const std::vector<uint8_t>& payload) {
+  NetworkWriter w;
+  w.WriteByte(static_cast<uint8_t>(kind));
+  w.WriteVarUInt(identity.netId());
+  auto behaviours = identity.Behaviours();
+  w.WriteByte(static_cast<uint8_t>(std::find(behaviours.begin(), behaviours.end(), &from) - behaviours.begin()));
+  w.WriteUInt16(id);
+  w.WriteVarUInt(payload.size());
+  w.WriteBytes(payload);
+  return w;
+}
+
 void NetworkSystem::SendCommand(NetworkBehaviour& from, uint16_t id, const std::vector<uint8_t>& payload) {
   NetworkIdentity* identity = from.netIdentity();
   const RemoteCall* call = RemoteCalls::Find(id);
@@ -169,15 +194,7 @@ void NetworkSystem::SendCommand(NetworkBehaviour& from, uint16_t id, const std::
     return;
   }
   if (!clientConnected) return;
-  NetworkWriter w;
-  w.WriteByte(static_cast<uint8_t>(MessageKind::Command));
-  w.WriteVarUInt(identity->id);
-  auto behaviours = identity->Behaviours();
-  w.WriteByte(static_cast<uint8_t>(std::find(behaviours.begin(), behaviours.end(), &from) - behaviours.begin()));
-  w.WriteUInt16(id);
-  w.WriteVarUInt(payload.size());
-  w.WriteBytes(payload);
-  clientTransport.Send(0, 0, w.Bytes());
+  clientTransport.Send(0, 0, WriteCall(MessageKind::Command, *identity, from, id, payload).Bytes());
 }
 
 void NetworkSystem::SendRpc(NetworkBehaviour& from, uint16_t id, const std::vector<uint8_t>& payload) {
@@ -188,15 +205,7 @@ void NetworkSystem::SendRpc(NetworkBehaviour& from, uint16_t id, const std::vect
     Log::Warning("RPC " + name + " not sent: this copy is not live on a server");
     return;
   }
-  NetworkWriter w;
-  w.WriteByte(static_cast<uint8_t>(MessageKind::ClientRpc));
-  w.WriteVarUInt(identity->id);
-  auto behaviours = identity->Behaviours();
-  w.WriteByte(static_cast<uint8_t>(std::find(behaviours.begin(), behaviours.end(), &from) - behaviours.begin()));
-  w.WriteUInt16(id);
-  w.WriteVarUInt(payload.size());
-  w.WriteBytes(payload);
-  SendToReady(w.Bytes(), 0);
+  SendToReady(WriteCall(MessageKind::ClientRpc, *identity, from, id, payload).Bytes(), 0);
   // A host's own client receives it like any client, here and now.
   if (identity->onClient) Invoke(from, id, payload);
 }
