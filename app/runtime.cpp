@@ -15,6 +15,7 @@
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "engine/core/persistent_store.h"
+#include "engine/core/run_clock.h"
 #include "engine/core/settings.h"
 #include "engine/net/net.h"
 #include "engine/platform/player_prefs.h"
@@ -153,6 +154,17 @@ int Run(const CommandLine& cl) {
       return 2;
     }
 
+    // A window without --dt plays in real time, paced to the display; everything else runs flat
+    // out with a fixed frame time.
+    std::optional<FramePacer> pacer;
+    if (systems->Windowed() && !cl.dt) pacer.emplace(systems->RefreshRate());
+    // Two processes playing together share the clock on the wall: a networked run that is not
+    // paced by its window still lasts its frames' time, instead of running ahead of its peer.
+    bool networked = cl.host || !cl.joinHost.empty();
+    // Without either, the run's clock steps with the frames, so every real-time wait and every
+    // simulated service keeps to the frames: the run plays the same at any speed.
+    if (!pacer && !networked) engine::RunClock::Instance().UseSteppedClock();
+
     std::string first = cl.scene.empty() ? engine.Assets().Project().firstScene : cl.scene;
     if (first.empty() || !engine.Assets().HasScene(first)) {
       std::fprintf(stderr, "trapstage: unknown scene '%s'\n", first.c_str());
@@ -173,13 +185,6 @@ int Run(const CommandLine& cl) {
 
     SceneTrail trail;
     trail.Note(engine.ActiveSceneName());
-    // A window without --dt plays in real time, paced to the display; everything else runs flat
-    // out with a fixed frame time.
-    std::optional<FramePacer> pacer;
-    if (systems->Windowed() && !cl.dt) pacer.emplace(systems->RefreshRate());
-    // Two processes playing together share the clock on the wall: a networked run that is not
-    // paced by its window still lasts its frames' time, instead of running ahead of its peer.
-    bool networked = cl.host || !cl.joinHost.empty();
     auto wallStart = std::chrono::steady_clock::now();
     double fixedFrame = cl.dt.value_or(kHeadlessFrame);
     std::optional<long> budget = FrameBudget(cl, pacer ? std::nullopt : std::optional<double>(fixedFrame));

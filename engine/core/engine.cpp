@@ -1,11 +1,11 @@
 #include "engine/core/engine.h"
 
 #include <algorithm>
-#include <chrono>
 
 #include "engine/core/error_boundary.h"
 #include "engine/core/log.h"
 #include "engine/core/main_thread_dispatcher.h"
+#include "engine/core/run_clock.h"
 #include "engine/core/scheduled_calls.h"
 #include "engine/core/scene_cache.h"
 #include "engine/core/scene_loader.h"
@@ -16,7 +16,6 @@ namespace engine {
 
 namespace {
 Engine* current = nullptr;
-const auto processStart = std::chrono::steady_clock::now();
 }  // namespace
 
 Engine::Engine(EngineOptions opts)
@@ -28,6 +27,10 @@ Engine::Engine(EngineOptions opts)
   } catch (const std::exception& e) {
     Log::Error(e.what());
   }
+  if (options.steppedClock)
+    RunClock::Instance().UseSteppedClock();
+  else
+    RunClock::Instance().UseWallClock();
   previous = current;
   current = this;
 }
@@ -59,9 +62,7 @@ Engine& Engine::Current() {
 Engine* Engine::CurrentOrNull() { return current; }
 void Engine::MakeCurrent() { current = this; }
 
-double Engine::RealTime() const {
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - processStart).count();
-}
+double Engine::RealTime() const { return RunClock::Instance().Now(); }
 
 bool Engine::Boot(const std::string& firstScene) {
   StartupHooks::RunAll();
@@ -118,6 +119,8 @@ void Engine::Frame(float dt) {
   ++frameCount;
   deltaTime = dt;
   gameTime += dt;
+  // Service work due by this frame's time runs first, so what it hands over arrives in it.
+  RunClock::Instance().Advance(dt);
 
   DoPendingSceneLoad();
   StartPending();

@@ -25,6 +25,9 @@ struct EngineOptions {
   /// Upper bound of physics steps in one frame, so a long frame cannot spiral.
   int maxFixedStepsPerFrame = 8;
   uint64_t randomSeed = 1;
+  /// The run's clock (RunClock) steps with the frames instead of following the wall clock: for
+  /// runs of fixed frames, which then play the same at any speed of the machine.
+  bool steppedClock = false;
 };
 
 class Engine {
@@ -91,6 +94,7 @@ class Engine {
   double GameTime() const { return gameTime; }
   long FrameCount() const { return frameCount; }
   float FixedDeltaTime() const { return options.fixedDeltaTime; }
+  /// The run's clock (RunClock): the wall clock, or the frames' time when stepped.
   double RealTime() const;
   std::mt19937_64& Rng() { return rng; }
 

@@ -1,6 +1,10 @@
 #include "engine/core/main_thread_dispatcher.h"
 
+#include <algorithm>
+#include <limits>
+
 #include "engine/core/log.h"
+#include "engine/core/run_clock.h"
 
 namespace engine {
 
@@ -12,13 +16,13 @@ MainThreadDispatcher& MainThreadDispatcher::Instance() {
 void MainThreadDispatcher::Post(std::function<void()> work) {
   {
     std::lock_guard lock(mutex);
-    queue.push_back({Clock::now(), std::move(work)});
+    queue.push_back({-std::numeric_limits<double>::infinity(), std::move(work)});
   }
   wake.notify_all();
 }
 
 void MainThreadDispatcher::PostAfter(double seconds, std::function<void()> work) {
-  auto due = Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
+  double due = RunClock::Instance().Now() + seconds;
   {
     std::lock_guard lock(mutex);
     queue.push_back({due, std::move(work)});
@@ -30,10 +34,10 @@ int MainThreadDispatcher::Drain() {
   std::vector<std::function<void()>> due;
   {
     std::lock_guard lock(mutex);
-    auto now = Clock::now();
+    const RunClock& clock = RunClock::Instance();
     std::vector<Item> later;
     for (auto& item : queue) {
-      if (item.due <= now)
+      if (clock.IsDue(item.due))
         due.push_back(std::move(item.work));
       else
         later.push_back(std::move(item));
@@ -51,16 +55,17 @@ int MainThreadDispatcher::Drain() {
 }
 
 bool MainThreadDispatcher::WaitForWork(std::chrono::milliseconds timeout) {
+  const RunClock& clock = RunClock::Instance();
   std::unique_lock lock(mutex);
-  auto deadline = Clock::now() + timeout;
+  auto deadline = std::chrono::steady_clock::now() + timeout;
   while (true) {
-    auto now = Clock::now();
     auto next = deadline;
     for (auto& item : queue) {
-      if (item.due <= now) return true;
-      if (item.due < next) next = item.due;
+      if (clock.IsDue(item.due)) return true;
+      // A stepped clock moves only between frames: nothing else falls due while this waits.
+      if (!clock.Stepped()) next = std::min(next, clock.WallTimeOf(item.due));
     }
-    if (now >= deadline) return false;
+    if (std::chrono::steady_clock::now() >= deadline) return false;
     wake.wait_until(lock, next);
   }
 }

@@ -11,19 +11,17 @@ namespace engine {
 
 class MainThreadDispatcher {
  public:
-  using Clock = std::chrono::steady_clock;
-
   /// The process-wide dispatcher that the frame loop drains.
   static MainThreadDispatcher& Instance();
 
   /// Queues `work` for the main thread. Callable from any thread.
   void Post(std::function<void()> work);
-  /// Queues `work` to run once `seconds` of wall-clock time have passed. Any thread.
+  /// Queues `work` to run once `seconds` of the run's time (RunClock) have passed. Any thread.
   void PostAfter(double seconds, std::function<void()> work);
   /// Runs every queued item that is due, in the order posted (main thread). Items posted while
   /// draining run in the next drain. Returns how many ran.
   int Drain();
-  /// Blocks up to `timeout` until something is due (for tests and idle loops).
+  /// Blocks up to `timeout` of wall time until something is due (for tests and idle loops).
   bool WaitForWork(std::chrono::milliseconds timeout);
   /// Drops everything queued (between tests).
   void Clear();
@@ -31,7 +29,7 @@ class MainThreadDispatcher {
 
  private:
   struct Item {
-    Clock::time_point due;
+    double due;  // on the run's clock
     std::function<void()> work;
   };
   mutable std::mutex mutex;

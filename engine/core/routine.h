@@ -23,7 +23,8 @@ struct NextFrame {};
 struct Seconds {
   float value;
 };
-/// Resume once this many seconds of wall-clock time have passed.
+/// Resume once this many seconds of the run's clock have passed (wall time, or the frames' time
+/// in a stepped run).
 struct RealSeconds {
   double value;
 };

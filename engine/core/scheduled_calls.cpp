@@ -6,6 +6,7 @@
 
 #include "engine/core/error_boundary.h"
 #include "engine/core/log.h"
+#include "engine/core/run_clock.h"
 
 namespace engine {
 
@@ -119,7 +120,7 @@ void Engine::RunRoutines() {
       case RoutineWait::Kind::None:
       case RoutineWait::Kind::NextFrame: ready = true; break;
       case RoutineWait::Kind::GameTime: ready = gameTime + kDueTolerance >= w.until; break;
-      case RoutineWait::Kind::RealTime: ready = real >= w.until; break;
+      case RoutineWait::Kind::RealTime: ready = real + RunClock::kDueTolerance >= w.until; break;
       case RoutineWait::Kind::Until: {
         RunGuarded(r->owner, "routine condition", [&] { ready = w.predicate(); });
         break;

@@ -142,7 +142,7 @@ class TaskCompletionSource {
   std::shared_ptr<detail::TaskState<T>> state = std::make_shared<detail::TaskState<T>>();
 };
 
-/// A task that completes after `milliseconds` of wall-clock time, resuming on the main thread.
+/// A task that completes after `milliseconds` of the run's clock, resuming on the main thread.
 inline Task<void> Delay(int milliseconds) {
   TaskCompletionSource<void> source;
   auto s = source;

@@ -12,7 +12,8 @@ struct Time {
   static float time();
   /// Physics step length: 0.02 s.
   static float fixedDeltaTime();
-  /// Seconds since the engine started, wall clock.
+  /// Seconds of the run's clock: wall time since the process started, or, in a run of fixed
+  /// frames, the frames' time.
   static double realtimeSinceStartup();
   /// Frames since the engine started.
   static long frameCount();

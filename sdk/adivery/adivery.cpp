@@ -1,14 +1,10 @@
 #include "sdk/adivery/adivery.h"
 
-#include <chrono>
-#include <condition_variable>
-#include <deque>
-#include <mutex>
 #include <set>
-#include <thread>
 
 #include "engine/core/log.h"
 #include "engine/core/main_thread_dispatcher.h"
+#include "engine/core/service_thread.h"
 #include "engine/core/settings.h"
 #include "engine/core/shutdown_hooks.h"
 #include "sdk/ads/rewarded_overlay.h"
@@ -34,12 +30,8 @@ namespace {
 
 struct State {
   engine::OutlivedByThreads outlived;
-  // Shared with the loading thread.
-  std::mutex mutex;
-  std::condition_variable wake;
-  std::thread worker;
-  bool stopping = false;
-  std::deque<std::string> jobs;
+  // The SDK's loading thread: each prepare waits its delay once the ones before it are answered.
+  engine::ServiceThread loader{"adivery"};
   // Main thread only. Work queued before a Reset carries an older generation and is dropped.
   unsigned generation = 0;
   std::string appId;
@@ -47,18 +39,6 @@ struct State {
   std::set<std::string> loaded;
   std::vector<std::string> requests;
   engine::Ref<RewardedOverlay> overlay;
-
-  // A joinable thread at exit would terminate the process.
-  ~State() { StopWorker(); }
-  void StopWorker() {
-    {
-      std::lock_guard lock(mutex);
-      stopping = true;
-      jobs.clear();
-    }
-    wake.notify_all();
-    if (worker.joinable()) worker.join();
-  }
 };
 
 State& S() {
@@ -81,28 +61,19 @@ void DeliverError(unsigned generation, const std::string& placementId, const std
   Deliver(generation, [placementId, reason](AdiveryListener& l) { l.NotifyError({placementId, reason}); });
 }
 
-void LoadLoop(unsigned generation) {
-  State& s = S();
-  std::unique_lock lock(s.mutex);
-  while (true) {
-    s.wake.wait(lock, [&] { return s.stopping || !s.jobs.empty(); });
-    if (s.stopping) return;
-    std::string placementId = std::move(s.jobs.front());
-    s.jobs.pop_front();
-    auto delay = std::chrono::duration<double>(Config().GetDouble("adivery.load_delay", 1.5));
-    if (s.wake.wait_for(lock, delay, [&] { return s.stopping; })) return;
-    std::string fill = Config().GetString("adivery.fill", "fill");
-    if (fill != "fill") {
-      DeliverError(generation, placementId, fill);
-      continue;
-    }
-    engine::MainThreadDispatcher::Instance().Post([generation, placementId] {
-      if (generation != S().generation) return;
-      S().loaded.insert(placementId);
-      auto listeners = S().listeners;
-      for (auto& l : listeners) l->NotifyLoaded(placementId);
-    });
+// On the loading thread, once the prepare's delay has passed: answers with the fill setting.
+void AnswerPrepare(unsigned generation, const std::string& placementId) {
+  std::string fill = Config().GetString("adivery.fill", "fill");
+  if (fill != "fill") {
+    DeliverError(generation, placementId, fill);
+    return;
   }
+  engine::MainThreadDispatcher::Instance().Post([generation, placementId] {
+    if (generation != S().generation) return;
+    S().loaded.insert(placementId);
+    auto listeners = S().listeners;
+    for (auto& l : listeners) l->NotifyLoaded(placementId);
+  });
 }
 
 }  // namespace
@@ -112,9 +83,6 @@ void Adivery::Configure(const std::string& appId) {
   if (!s.appId.empty()) return;
   s.appId = appId;
   engine::Log::Info("[adivery] configured for " + appId);
-  std::lock_guard lock(s.mutex);
-  s.stopping = false;
-  s.worker = std::thread(LoadLoop, s.generation);
   // The loading thread posts to the dispatcher: it stops with the engine, not after it.
   engine::ShutdownHooks::Add("adivery", &Adivery::Reset);
 }
@@ -128,11 +96,8 @@ void Adivery::PrepareRewardedAd(const std::string& placementId) {
     DeliverError(s.generation, placementId, "not configured");
     return;
   }
-  {
-    std::lock_guard lock(s.mutex);
-    s.jobs.push_back(placementId);
-  }
-  s.wake.notify_all();
+  s.loader.PostInTurn(Config().GetDouble("adivery.load_delay", 1.5),
+                     [generation = s.generation, placementId] { AnswerPrepare(generation, placementId); });
 }
 
 void Adivery::Show(const std::string& placementId) {
@@ -162,7 +127,7 @@ bool Adivery::IsShowing() { return static_cast<bool>(S().overlay); }
 
 void Adivery::Reset() {
   State& s = S();
-  s.StopWorker();
+  s.loader.Stop();
   ++s.generation;
   s.appId.clear();
   s.listeners.clear();

@@ -57,7 +57,7 @@ class AdiveryListener {
 ///     closes itself at the end of its countdown with the outcome "adivery.headless_rewarded"
 ///     (default true).
 struct Adivery {
-  /// Sets the SDK up for `appId` and starts its loading thread. Later calls are ignored.
+  /// Sets the SDK up for `appId`. Later calls are ignored.
   static void Configure(const std::string& appId);
   /// Delivers notifications to `listener` from now on. The SDK keeps it alive.
   static void AddListener(std::shared_ptr<AdiveryListener> listener);

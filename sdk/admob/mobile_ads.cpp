@@ -1,13 +1,8 @@
 #include "sdk/admob/mobile_ads.h"
 
-#include <chrono>
-#include <condition_variable>
-#include <deque>
-#include <mutex>
-#include <thread>
-
 #include "engine/core/log.h"
 #include "engine/core/ref.h"
+#include "engine/core/service_thread.h"
 #include "engine/core/settings.h"
 #include "engine/core/shutdown_hooks.h"
 #include "sdk/ads/rewarded_overlay.h"
@@ -16,63 +11,20 @@ namespace sdk {
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-/// The SDK's own thread: runs each job when it is due, in order of due time.
+/// The SDK's own thread, and what the main thread keeps of the SDK.
 struct Worker {
   engine::OutlivedByThreads outlived;
-  std::mutex mutex;
-  std::condition_variable wake;
-  std::thread thread;
-  bool stopping = false;
-  std::deque<std::pair<Clock::time_point, std::function<void()>>> jobs;
+  engine::ServiceThread thread{"admob"};
   // Main thread only.
   std::vector<std::string> loads;
   int initializeCount = 0;
   engine::Ref<RewardedOverlay> overlay;
 
-  ~Worker() { Stop(); }
-
   void Post(double seconds, std::function<void()> job) {
-    std::lock_guard lock(mutex);
-    if (!thread.joinable()) {
-      stopping = false;
-      thread = std::thread([this] { Run(); });
-      engine::ShutdownHooks::Add("admob", &MobileAds::Reset);
-    }
-    auto due = Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
-    auto at = std::find_if(jobs.begin(), jobs.end(), [&](auto& j) { return j.first > due; });
-    jobs.insert(at, {due, std::move(job)});
-    wake.notify_all();
+    engine::ShutdownHooks::Add("admob", &MobileAds::Reset);
+    thread.Post(seconds, std::move(job));
   }
-
-  void Run() {
-    std::unique_lock lock(mutex);
-    while (!stopping) {
-      if (jobs.empty()) {
-        wake.wait(lock);
-        continue;
-      }
-      if (wake.wait_until(lock, jobs.front().first, [&] { return stopping || Clock::now() >= jobs.front().first; })) {
-        if (stopping) return;
-        auto job = std::move(jobs.front().second);
-        jobs.pop_front();
-        lock.unlock();
-        job();
-        lock.lock();
-      }
-    }
-  }
-
-  void Stop() {
-    {
-      std::lock_guard lock(mutex);
-      stopping = true;
-      jobs.clear();
-    }
-    wake.notify_all();
-    if (thread.joinable()) thread.join();
-  }
+  void Stop() { thread.Stop(); }
 };
 
 Worker& W() {

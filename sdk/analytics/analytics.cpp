@@ -1,13 +1,12 @@
 #include "sdk/analytics/analytics.h"
 
-#include <condition_variable>
 #include <cstdio>
 #include <nlohmann/json.hpp>
-#include <thread>
 
 #include "engine/core/log.h"
 #include "engine/core/own_file.h"
 #include "engine/core/persistent_store.h"
+#include "engine/core/service_thread.h"
 #include "engine/core/settings.h"
 #include "engine/core/shutdown_hooks.h"
 #include "engine/platform/date_time.h"
@@ -16,53 +15,14 @@ namespace sdk {
 
 namespace {
 
-// Every worker thread of the SDK, joined by Reset and at exit.
+// The SDK's worker thread: the dependency checks and their continuations run on it.
 struct Workers {
   engine::OutlivedByThreads outlived;
-  std::mutex mutex;
-  std::condition_variable wake;
-  std::condition_variable finished;
-  bool stopping = false;
-  int running = 0;
-  std::vector<std::thread> threads;
+  engine::ServiceThread thread{"analytics"};
 
-  ~Workers() { JoinAll(); }
-  void Start(std::function<void()> work) {
+  void Post(double seconds, std::function<void()> work) {
     engine::ShutdownHooks::Add("analytics", &Analytics::Reset);
-    std::lock_guard lock(mutex);
-    if (stopping) return;  // a worker's continuation while JoinAll runs: nothing joins it later
-    ++running;
-    threads.emplace_back([this, work = std::move(work)] {
-      try {
-        work();
-      } catch (const std::exception& e) {
-        engine::Log::Error(std::string("[analytics] worker failed: ") + e.what());
-      }
-      std::lock_guard done(mutex);
-      --running;
-      finished.notify_all();
-    });
-  }
-  bool WaitIdle(std::chrono::milliseconds timeout) {
-    std::unique_lock lock(mutex);
-    return finished.wait_for(lock, timeout, [this] { return running == 0; });
-  }
-  /// Sleeps up to `seconds`; false when told to stop.
-  bool Sleep(double seconds) {
-    std::unique_lock lock(mutex);
-    return !wake.wait_for(lock, std::chrono::duration<double>(seconds), [this] { return stopping; });
-  }
-  void JoinAll() {
-    std::vector<std::thread> running;
-    {
-      std::lock_guard lock(mutex);
-      stopping = true;
-      running.swap(threads);
-    }
-    wake.notify_all();
-    for (auto& t : running) t.join();
-    std::lock_guard lock(mutex);
-    stopping = false;
+    thread.Post(seconds, std::move(work));
   }
 };
 
@@ -90,7 +50,7 @@ void DependencyCheck::ContinueWith(Continuation continuation) {
     return;
   }
   lock.unlock();
-  W().Start([self = shared_from_this(), continuation = std::move(continuation)] { continuation(*self); });
+  W().Post(0, [self = shared_from_this(), continuation = std::move(continuation)] { continuation(*self); });
 }
 
 bool DependencyCheck::IsFaulted() const {
@@ -127,10 +87,7 @@ std::shared_ptr<DependencyCheck> Analytics::CheckAndFixDependenciesAsync() {
   bool faults = config.GetBool("analytics.check_faults", false);
   std::string status = config.GetString("analytics.status", "Available");
   auto check = std::make_shared<DependencyCheck>();
-  W().Start([check, delay, faults, status] {
-    if (!W().Sleep(delay)) return;
-    check->Complete(faults, DependencyStatus{status});
-  });
+  W().Post(delay, [check, faults, status] { check->Complete(faults, DependencyStatus{status}); });
   return check;
 }
 
@@ -150,8 +107,8 @@ void Analytics::LogEvent(const std::string& eventName) {
   if (!problem.empty()) engine::Log::Warning("[analytics] cannot write \"" + path.string() + "\": " + problem);
 }
 
-bool Analytics::WaitIdle(std::chrono::milliseconds timeout) { return W().WaitIdle(timeout); }
+bool Analytics::WaitIdle(std::chrono::milliseconds timeout) { return W().thread.WaitIdle(timeout); }
 
-void Analytics::Reset() { W().JoinAll(); }
+void Analytics::Reset() { W().thread.Stop(); }
 
 }  // namespace sdk

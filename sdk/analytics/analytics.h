@@ -24,8 +24,8 @@ class DependencyCheck : public std::enable_shared_from_this<DependencyCheck> {
  public:
   using Continuation = std::function<void(const DependencyCheck& check)>;
 
-  /// Runs `continuation` once the check has completed, on a worker thread (a new one when it
-  /// has completed already).
+  /// Runs `continuation` once the check has completed, on the SDK's worker thread (queued
+  /// there when it has completed already).
   void ContinueWith(Continuation continuation);
   /// True when the check ended in a failure instead of a status.
   bool IsFaulted() const;
@@ -48,16 +48,17 @@ class DependencyCheck : public std::enable_shared_from_this<DependencyCheck> {
 /// false: the check ends in a failure). Events go to "data_dir" (else the store's default
 /// directory) / analytics.jsonl.
 struct Analytics {
-  /// Starts a dependency check on a worker thread; it completes after the delay setting.
+  /// Starts a dependency check on the worker thread; it completes after the delay setting of
+  /// the run's clock.
   static std::shared_ptr<DependencyCheck> CheckAndFixDependenciesAsync();
   /// Appends {"time": UTC ISO 8601, "name": eventName} as one line. Any thread.
   static void LogEvent(const std::string& eventName);
   /// Where LogEvent writes.
   static std::filesystem::path EventLogPath();
-  /// Blocks until no worker thread is running (each continuation has returned) or the timeout
-  /// passes; returns whether they all finished (for tests).
+  /// Blocks until the worker thread has nothing queued or running (each continuation has
+  /// returned) or the timeout passes; returns whether it went idle (for tests).
   static bool WaitIdle(std::chrono::milliseconds timeout);
-  /// Stops and joins every worker thread (between tests, and at exit).
+  /// Drops the worker thread's queued work, stops and joins it (between tests, and at exit).
   static void Reset();
 };
 

@@ -1,14 +1,10 @@
 #include "sdk/bazaar/store_app.h"
 
 #include <chrono>
-#include <condition_variable>
-#include <deque>
 #include <filesystem>
 #include <fstream>
-#include <mutex>
 #include <random>
 #include <sstream>
-#include <thread>
 #include <unistd.h>
 
 #include <nlohmann/json.hpp>
@@ -17,6 +13,7 @@
 #include "engine/core/main_thread_dispatcher.h"
 #include "engine/core/persistent_store.h"
 #include "engine/core/ref.h"
+#include "engine/core/service_thread.h"
 #include "engine/core/settings.h"
 #include "engine/core/shutdown_hooks.h"
 #include "sdk/bazaar/bazaar.h"
@@ -29,37 +26,13 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct Job {
-  double delay;
-  std::function<void()> run;
-};
-
 struct State {
   engine::OutlivedByThreads outlived;
-  std::mutex mutex;
-  std::condition_variable wake;
-  std::condition_variable idle;
-  std::thread worker;
-  bool stopping = false;
-  bool busy = false;
-  std::deque<Job> jobs;
+  // The store app's thread: each job waits its delay once the jobs before it have run.
+  engine::ServiceThread worker{"bazaar store app"};
   // Main thread only: work handed over before a Reset belongs to an older generation.
   unsigned generation = 0;
   engine::Ref<PurchaseSheet> sheet;
-
-  // A joinable thread at exit would terminate the process.
-  ~State() { Stop(); }
-  void Stop() {
-    {
-      std::lock_guard lock(mutex);
-      stopping = true;
-      jobs.clear();
-    }
-    wake.notify_all();
-    if (worker.joinable()) worker.join();
-    stopping = false;
-    busy = false;
-  }
 };
 
 State& S() {
@@ -68,24 +41,6 @@ State& S() {
 }
 
 const engine::Settings& Config() { return engine::Settings::Current(); }
-
-void Loop() {
-  State& s = S();
-  std::unique_lock lock(s.mutex);
-  while (true) {
-    s.wake.wait(lock, [&] { return s.stopping || !s.jobs.empty(); });
-    if (s.stopping) return;
-    Job job = std::move(s.jobs.front());
-    s.jobs.pop_front();
-    s.busy = true;
-    if (s.wake.wait_for(lock, std::chrono::duration<double>(job.delay), [&] { return s.stopping; })) return;
-    lock.unlock();
-    job.run();
-    lock.lock();
-    s.busy = false;
-    if (s.jobs.empty()) s.idle.notify_all();
-  }
-}
 
 fs::path LedgerFile() {
   std::string dir = Config().GetString("data_dir");
@@ -160,14 +115,8 @@ long long NowMilliseconds() {
 }  // namespace
 
 void Submit(double delaySeconds, std::function<void()> job) {
-  State& s = S();
-  std::lock_guard lock(s.mutex);
-  if (!s.worker.joinable()) {
-    s.worker = std::thread(Loop);
-    engine::ShutdownHooks::Add("bazaar store app", &StoreApp::Reset);
-  }
-  s.jobs.push_back({delaySeconds, std::move(job)});
-  s.wake.notify_all();
+  engine::ShutdownHooks::Add("bazaar store app", &StoreApp::Reset);
+  S().worker.PostInTurn(delaySeconds, std::move(job));
 }
 
 void OnMainThread(std::function<void()> work) {
@@ -232,15 +181,12 @@ bool StoreApp::AnswerSheet(bool pay) {
 }
 
 bool StoreApp::WaitIdle(int timeoutMilliseconds) {
-  store::State& s = store::S();
-  std::unique_lock lock(s.mutex);
-  return s.idle.wait_for(lock, std::chrono::milliseconds(timeoutMilliseconds),
-                         [&] { return s.jobs.empty() && !s.busy; });
+  return store::S().worker.WaitIdle(std::chrono::milliseconds(timeoutMilliseconds));
 }
 
 void StoreApp::Reset() {
   store::State& s = store::S();
-  s.Stop();
+  s.worker.Stop();
   ++s.generation;
   s.sheet.Reset();
 }

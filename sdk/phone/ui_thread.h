@@ -1,5 +1,6 @@
 #pragma once
-// The phone's UI thread: one real thread that runs posted work in order.
+// The phone's UI thread: one real thread that runs posted work in order (with a stepped run's
+// clock, at the start of the next frame).
 
 #include <chrono>
 #include <functional>

@@ -81,6 +81,7 @@ GameHarness::GameHarness(HarnessOptions options) : dt(options.dt) {
   engineOptions.assetRoots = options.extraAssetRoots;
   engineOptions.assetRoots.push_back(std::string(TRAPSTAGE_TEST_DATA_DIR) + "/assets");
   engineOptions.assetRoots.push_back(TRAPSTAGE_ASSETS_DIR);
+  engineOptions.steppedClock = !options.wallClock;
   engine = std::make_unique<engine::Engine>(engineOptions);
   game::RegisterAllComponents();
   auto backend = std::make_unique<ProgrammaticInput>();

@@ -1,6 +1,7 @@
 #pragma once
 // A headless engine for game behaviour tests: physics, scripted-by-code input, UI events, silent
-// audio and an in-memory (or temp-file) store bound to PlayerPrefs, with fixed-step frames.
+// audio and an in-memory (or temp-file) store bound to PlayerPrefs, with fixed-step frames. The
+// run's clock steps with them, so every simulated service answers at a known frame.
 
 #include <filesystem>
 #include <functional>
@@ -47,6 +48,8 @@ struct HarnessOptions {
   bool storeOnDisk = false;
   /// Frame duration used by Step.
   float dt = 0.02f;
+  /// The run's clock follows the wall instead of stepping with the frames.
+  bool wallClock = false;
 };
 
 /// One engine with every system a stage needs, current for the harness's lifetime. Create one per

@@ -193,11 +193,8 @@ class GoalOutsideTest : public GoalTest, public ::testing::WithParamInterface<bo
     std::vector<std::string> sent = Sent();
     return static_cast<int>(std::count(sent.begin(), sent.end(), name));
   }
-  /// Lets the phone's UI thread build what was asked of it, then shows it.
-  void SettleUiThread() {
-    ASSERT_TRUE(sdk::UiThread::WaitIdle(std::chrono::seconds(5)));
-    h.Step();
-  }
+  /// A frame, at whose start the phone's UI thread builds what was asked of it; it shows then.
+  void SettleUiThread() { h.Step(); }
   static bool DialogShown() { return engine::GameObject::Find("PhoneDialog") != nullptr; }
 };
 
@@ -206,7 +203,7 @@ TEST_P(GoalOutsideTest, PlayerAtTheGoalAsksForTheRatingAndReportsTheStageTag) {
   if (analyticsReady) {
     engine::Settings::Current().Set("analytics.check_delay", 0);
     engine::GameObject::Create("FirebaseInit")->AddComponent<FirebaseInit>();
-    ASSERT_TRUE(sdk::Analytics::WaitIdle(std::chrono::seconds(5)));
+    ASSERT_TRUE(h.StepUntil([] { return sdk::Analytics::WaitIdle(std::chrono::milliseconds(0)); }, 10));
     ASSERT_TRUE(FirebaseInit::IsReady());
   }
   Open("LevelFlat");

@@ -1,6 +1,6 @@
 #pragma once
 // Shared set-up of the store tests: a throwaway store key pair, the simulated store app answering
-// at once, and waits that step frames until a task or a log line has arrived.
+// without delay, and steps of frames until a task or a log line has arrived.
 
 #include <openssl/evp.h>
 #include <openssl/rsa.h>
@@ -69,10 +69,7 @@ class BazaarTest : public ServicesTest {
 
   /// Steps frames, delivering what other threads hand over, until `done` holds.
   void StepUntilDone(const std::function<bool()>& done) {
-    for (int i = 0; i < 400 && !done(); ++i) {
-      engine::MainThreadDispatcher::Instance().WaitForWork(std::chrono::milliseconds(25));
-      h.Step();
-    }
+    for (int i = 0; i < 400 && !done(); ++i) h.Step();
     ASSERT_TRUE(done()) << "the store did not answer";
   }
   template <class T>

@@ -31,8 +31,8 @@ class FirebaseInitTest : public ServicesTest {
 
   /// Creates the manager as its start-up hook does; its Start runs with the next frame.
   static void Create() { engine::GameObject::Create("FirebaseInit")->AddComponent<FirebaseInit>(); }
-  /// Waits for the dependency check and its continuation to finish.
-  static void AwaitCheck() { ASSERT_TRUE(sdk::Analytics::WaitIdle(kGenerousTimeout)); }
+  /// Steps frames until the dependency check and its continuation have run.
+  void AwaitCheck() { ASSERT_TRUE(h.StepUntil(AnalyticsIdle, 10)); }
 
   static void FixClock(int year, int month, int day, int hour, int minute) {
     int64_t ticks = DateTime::FromParts(year, month, day, hour, minute, 0, DateTimeKind::Utc).Ticks();
@@ -81,8 +81,10 @@ TEST_F(FirebaseInitTest, GateDropsEventsUntilReadyAndThenPassesThemFromAnyThread
   EXPECT_TRUE(h.Log().Has(LogLevel::Info, "Firebase Ready"));
   sendFromTwoThreads("late");
   std::vector<std::string> sent = Sent();
-  ASSERT_EQ(sent.size(), 3u);
+  // The check completes at the start of the frame in which the day is counted.
+  ASSERT_EQ(sent.size(), 4u);
   EXPECT_EQ(sent[0], "session_start");
+  EXPECT_EQ(sent[1], "daily_active_user");
   EXPECT_EQ(std::count(sent.begin(), sent.end(), "late_main"), 1);
   EXPECT_EQ(std::count(sent.begin(), sent.end(), "late_worker"), 1);
 }
@@ -155,23 +157,21 @@ INSTANTIATE_TEST_SUITE_P(Days, DailyOpenTest,
 
 TEST_F(FirebaseInitTest, TheDayIsOnDiskBeforeItsEventGoesOut) {
   // A crash right after the event must not count the day twice. An event log that cannot be
-  // written says so in the log at the very moment of the event: the moment to look at the disk.
+  // written says so in the log at the very moment of each event: the moment to look at the disk.
+  // In the first frame the check completes ("session_start") and then the day is counted.
   FixClock(2024, 3, 20, 9, 0);
-  Create();
-  AwaitCheck();
-  std::filesystem::remove(sdk::Analytics::EventLogPath());  // "session_start" went there
   std::filesystem::create_directories(sdk::Analytics::EventLogPath());
   const std::filesystem::path atEvent = h.DataDir() / "at-event.db";
-  std::atomic<bool> sent = false;
+  std::atomic<int> events = 0;
   int sink = engine::Log::AddSink([&](engine::LogLevel, std::string_view line) {
-    if (line.find("[analytics] cannot write") == std::string_view::npos || sent) return;
-    h.CopySaveFile(atEvent);
-    sent = true;
+    if (line.find("[analytics] cannot write") == std::string_view::npos) return;
+    if (++events == 2) h.CopySaveFile(atEvent);
   });
-  h.Step();
+  Create();
+  AwaitCheck();
   engine::Log::RemoveSink(sink);
   ASSERT_TRUE(h.Log().Has(LogLevel::Info, "DAU counted"));
-  ASSERT_TRUE(sent);
+  ASSERT_EQ(events, 2);
   EXPECT_EQ(h.SavedText("last_open_day", atEvent), "20240320");
 }
 

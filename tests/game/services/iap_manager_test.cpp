@@ -47,8 +47,7 @@ class IapTest : public ServicesTest {
   }
   void MakeAnalyticsReady() {
     engine::GameObject::Create("FirebaseInit")->AddComponent<FirebaseInit>();
-    h.Step();
-    ASSERT_TRUE(sdk::Analytics::WaitIdle(kGenerousTimeout));
+    ASSERT_TRUE(h.StepUntil(AnalyticsIdle, 10));
   }
 };
 

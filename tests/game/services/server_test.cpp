@@ -19,6 +19,10 @@
 #include "tests/game/services/services_fixture.h"
 
 namespace game::test {
+
+/// The registration is a real request over the network, so it is waited for in wall time; a
+/// healthy run never comes near this.
+constexpr std::chrono::seconds kRequestTimeout{5};
 namespace {
 
 namespace fs = std::filesystem;
@@ -97,7 +101,7 @@ class Backend {
   }
   bool AwaitRequest() {
     std::unique_lock lock(mutex);
-    return seen.wait_for(lock, kGenerousTimeout, [this] { return requests > 0; });
+    return seen.wait_for(lock, kRequestTimeout, [this] { return requests > 0; });
   }
   std::string Host() const { return "127.0.0.1:" + std::to_string(port); }
 

@@ -1,6 +1,7 @@
 #pragma once
 // Shared set-up of the service and menu tests: one harness per test, the simulated SDKs and the
-// managers' static state reset around it, and waits for work that other threads hand over.
+// managers' static state reset around it. The run's clock steps with the frames, so a service's
+// answer arrives at a known frame.
 
 #include <gtest/gtest.h>
 
@@ -21,8 +22,8 @@
 
 namespace game::test {
 
-/// Safety net for waits on other threads; a healthy run never comes near it.
-constexpr std::chrono::milliseconds kGenerousTimeout{5000};
+/// The analytics worker has nothing queued or running (checks done, continuations returned).
+inline bool AnalyticsIdle() { return sdk::Analytics::WaitIdle(std::chrono::milliseconds(0)); }
 
 class ServicesTest : public ::testing::Test {
  protected:
@@ -59,19 +60,12 @@ class ServicesTest : public ::testing::Test {
     engine::Settings::Current().Set(key, std::move(value));
   }
 
-  /// Waits until another thread has queued work for the main thread, then runs a frame to
-  /// deliver it. Fails the test when nothing arrives.
-  void DeliverHandOver() {
-    ASSERT_TRUE(engine::MainThreadDispatcher::Instance().WaitForWork(kGenerousTimeout)) << "nothing was handed over";
-    h.Step();
-  }
-
-  /// Waits for the phone's UI thread to finish its queue, then runs a frame so that what it
-  /// handed to the main thread (a dialog to show) is applied.
-  void SettleUiThread() {
-    ASSERT_TRUE(sdk::UiThread::WaitIdle(kGenerousTimeout)) << "the UI thread did not go idle";
-    h.Step();
-  }
+  /// Runs a frame: the service work due by its time runs at its start (on the services' own
+  /// threads), and what that work hands to the main thread is delivered in it.
+  void DeliverHandOver() { h.Step(); }
+  /// Runs a frame, in which the phone's UI thread runs what was posted to it and what it hands
+  /// to the main thread (a dialog to show) is applied.
+  void SettleUiThread() { h.Step(); }
 
   GameHarness h;
 };
