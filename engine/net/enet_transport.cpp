@@ -12,6 +12,8 @@ namespace engine {
 namespace {
 
 constexpr int kChannels = 2;
+/// The channel of the event the size check reports; ENet never uses it.
+constexpr enet_uint8 kOversizedChannel = 0xff;
 
 void InitialiseOnce() {
   static std::once_flag once;
@@ -20,9 +22,79 @@ void InitialiseOnce() {
   });
 }
 
+/// The length of the message a send command carries or, for a fragment, the whole message's.
+size_t AnnouncedLength(const ENetProtocol& command, size_t& carried) {
+  switch (command.header.command & ENET_PROTOCOL_COMMAND_MASK) {
+    case ENET_PROTOCOL_COMMAND_SEND_RELIABLE:
+      return carried = ENET_NET_TO_HOST_16(command.sendReliable.dataLength);
+    case ENET_PROTOCOL_COMMAND_SEND_UNRELIABLE:
+      return carried = ENET_NET_TO_HOST_16(command.sendUnreliable.dataLength);
+    case ENET_PROTOCOL_COMMAND_SEND_UNSEQUENCED:
+      return carried = ENET_NET_TO_HOST_16(command.sendUnsequenced.dataLength);
+    case ENET_PROTOCOL_COMMAND_SEND_FRAGMENT:
+    case ENET_PROTOCOL_COMMAND_SEND_UNRELIABLE_FRAGMENT:
+      carried = ENET_NET_TO_HOST_16(command.sendFragment.dataLength);
+      return ENET_NET_TO_HOST_32(command.sendFragment.totalLength);
+    default:
+      carried = 0;
+      return 0;
+  }
+}
+
+/// Looks at each datagram before ENet does. ENet drops a message longer than its limit without a
+/// word and keeps the sender; here such a message, whatever its size, becomes an Oversized event
+/// for its peer, so the game applies one rule to every message too long for it.
+int ENET_CALLBACK CheckMessageSizes(ENetHost* host, ENetEvent* event) {
+  const enet_uint8* data = host->receivedData;
+  size_t length = host->receivedDataLength;
+  if (!event || length < offsetof(ENetProtocolHeader, sentTime)) return 0;
+  auto* header = reinterpret_cast<const ENetProtocolHeader*>(data);
+  enet_uint16 peerId = ENET_NET_TO_HOST_16(header->peerID);
+  enet_uint16 flags = peerId & ENET_PROTOCOL_HEADER_FLAG_MASK;
+  peerId &= ~(ENET_PROTOCOL_HEADER_FLAG_MASK | ENET_PROTOCOL_HEADER_SESSION_MASK);
+  // Connection requests and compressed datagrams (never sent by this game) are ENet's to judge.
+  if (peerId >= host->peerCount || (flags & ENET_PROTOCOL_HEADER_FLAG_COMPRESSED)) return 0;
+  ENetPeer* peer = &host->peers[peerId];
+  if (peer->state != ENET_PEER_STATE_CONNECTED || peer->address.host != host->receivedAddress.host ||
+      peer->address.port != host->receivedAddress.port)
+    return 0;
+  size_t position = (flags & ENET_PROTOCOL_HEADER_FLAG_SENT_TIME) ? sizeof(ENetProtocolHeader)
+                                                                   : offsetof(ENetProtocolHeader, sentTime);
+  while (position + sizeof(ENetProtocolCommandHeader) <= length) {
+    auto* command = reinterpret_cast<const ENetProtocol*>(data + position);
+    size_t size = enet_protocol_command_size(command->header.command);
+    if (size == 0 || position + size > length) break;
+    size_t carried = 0;
+    size_t announced = AnnouncedLength(*command, carried);
+    if (announced > kMaxMessageSize) {
+      event->type = ENET_EVENT_TYPE_RECEIVE;
+      event->peer = peer;
+      event->channelID = kOversizedChannel;
+      event->packet = nullptr;
+      event->data = static_cast<enet_uint32>(announced);
+      return 1;
+    }
+    position += size + carried;
+  }
+  return 0;
+}
+
 }  // namespace
 
 EnetTransport::~EnetTransport() { Close(); }
+
+bool EnetTransport::Open(const void* address, size_t peers, const std::string& failure) {
+  host = enet_host_create(static_cast<const ENetAddress*>(address), peers, kChannels, 0, 0);
+  if (!host) {
+    Log::Error(failure);
+    return false;
+  }
+  // Reassembly buffers stay small: a longer message is refused before any of it is kept.
+  host->maximumPacketSize = kMaxMessageSize;
+  host->maximumWaitingData = kMaxMessageSize * 64;
+  host->intercept = CheckMessageSizes;
+  return true;
+}
 
 bool EnetTransport::Listen(const std::string& bindAddress, uint16_t port, int maxPeers) {
   InitialiseOnce();
@@ -34,15 +106,7 @@ bool EnetTransport::Listen(const std::string& bindAddress, uint16_t port, int ma
     return false;
   }
   address.port = port;
-  host = enet_host_create(&address, static_cast<size_t>(maxPeers), kChannels, 0, 0);
-  if (!host) {
-    Log::Error("Cannot listen on UDP port " + std::to_string(port));
-    return false;
-  }
-  // Larger packets than any message are refused by ENet itself, before they are reassembled.
-  host->maximumPacketSize = kMaxMessageSize * 2;
-  host->maximumWaitingData = kMaxMessageSize * 64;
-  return true;
+  return Open(&address, static_cast<size_t>(maxPeers), "Cannot listen on UDP port " + std::to_string(port));
 }
 
 bool EnetTransport::Connect(const std::string& hostName, uint16_t port) {
@@ -54,13 +118,7 @@ bool EnetTransport::Connect(const std::string& hostName, uint16_t port) {
     return false;
   }
   address.port = port;
-  host = enet_host_create(nullptr, 1, kChannels, 0, 0);
-  if (!host) {
-    Log::Error("Cannot open a UDP socket");
-    return false;
-  }
-  host->maximumPacketSize = kMaxMessageSize * 2;
-  host->maximumWaitingData = kMaxMessageSize * 64;
+  if (!Open(nullptr, 1, "Cannot open a UDP socket")) return false;
   if (!enet_host_connect(host, &address, kChannels, 0)) {
     Log::Error("Cannot connect to " + hostName + ":" + std::to_string(port));
     Close();
@@ -91,14 +149,18 @@ bool EnetTransport::Poll(Event& out) {
   while (enet_host_service(host, &event, 0) > 0) {
     switch (event.type) {
       case ENET_EVENT_TYPE_CONNECT:
-        out = {EventKind::Connected, IndexOf(event.peer), 0, {}};
+        out = {EventKind::Connected, IndexOf(event.peer), 0, {}, 0};
         return true;
       case ENET_EVENT_TYPE_DISCONNECT:
-        out = {EventKind::Disconnected, IndexOf(event.peer), 0, {}};
+        out = {EventKind::Disconnected, IndexOf(event.peer), 0, {}, event.data};
         return true;
       case ENET_EVENT_TYPE_RECEIVE:
+        if (!event.packet) {
+          out = {EventKind::Oversized, IndexOf(event.peer), event.channelID, {}, event.data};
+          return true;
+        }
         out = {EventKind::Received, IndexOf(event.peer), event.channelID,
-               std::vector<uint8_t>(event.packet->data, event.packet->data + event.packet->dataLength)};
+               std::vector<uint8_t>(event.packet->data, event.packet->data + event.packet->dataLength), 0};
         enet_packet_destroy(event.packet);
         return true;
       default:
@@ -115,8 +177,8 @@ void EnetTransport::Send(int peer, int channel, std::span<const uint8_t> bytes) 
   if (enet_peer_send(p, static_cast<enet_uint8>(channel), packet) != 0) enet_packet_destroy(packet);
 }
 
-void EnetTransport::Disconnect(int peer) {
-  if (ENetPeer* p = PeerAt(peer)) enet_peer_disconnect_now(p, 0);
+void EnetTransport::Disconnect(int peer, DisconnectReason reason) {
+  if (ENetPeer* p = PeerAt(peer)) enet_peer_disconnect_now(p, static_cast<enet_uint32>(reason));
 }
 
 void EnetTransport::Flush() {

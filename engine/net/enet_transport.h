@@ -1,7 +1,9 @@
 #pragma once
 // UDP transport through ENet (private to the net module): one host socket, peers by number,
-// a reliable channel 0 and an unreliable sequenced channel 1.
+// a reliable channel 0 and an unreliable sequenced channel 1. A server and a client use the
+// same transport; only how it opens differs.
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <span>
@@ -13,14 +15,25 @@ struct _ENetPeer;
 
 namespace engine {
 
+/// Why a side closed a connection; carried by the disconnect itself, so the other side can say.
+enum class DisconnectReason : uint32_t { None = 0, HostFull = 1, Refused = 2 };
+
 class EnetTransport {
  public:
-  enum class EventKind { Connected, Received, Disconnected };
+  enum class EventKind {
+    Connected,
+    Received,
+    Disconnected,
+    /// The peer announced a message longer than any message (`size` bytes); nothing of it is kept.
+    Oversized,
+  };
   struct Event {
     EventKind kind;
     int peer;
     int channel = 0;
     std::vector<uint8_t> data;
+    /// Disconnected: the reason the other side gave. Oversized: the length it announced.
+    uint32_t detail = 0;
   };
 
   ~EnetTransport();
@@ -38,8 +51,8 @@ class EnetTransport {
   /// Next pending event without waiting; false when there is none.
   bool Poll(Event& out);
   void Send(int peer, int channel, std::span<const uint8_t> bytes);
-  /// Drops the peer at once; no Disconnected event follows for it.
-  void Disconnect(int peer);
+  /// Drops the peer at once, telling it `reason`; no Disconnected event follows for it.
+  void Disconnect(int peer, DisconnectReason reason = DisconnectReason::None);
   /// Pushes queued packets onto the wire.
   void Flush();
 
@@ -48,6 +61,7 @@ class EnetTransport {
   uint64_t BytesReceived() const;
 
  private:
+  bool Open(const void* address, size_t peers, const std::string& failure);
   _ENetPeer* PeerAt(int peer) const;
   int IndexOf(_ENetPeer* peer) const;
   _ENetHost* host = nullptr;

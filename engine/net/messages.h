@@ -6,7 +6,10 @@
 #include <cstddef>
 #include <cstdint>
 #include <span>
+#include <string>
 #include <vector>
+
+#include "engine/core/field_codec.h"
 
 namespace engine {
 
@@ -22,10 +25,13 @@ enum class MessageKind : uint8_t {
   Command = 17,  // id, component index byte, call id (u16), varint length, payload
 };
 
-/// Longest message accepted; a longer one disconnects its sender.
+/// Longest message accepted; a longer one disconnects its sender, whatever its length.
 constexpr size_t kMaxMessageSize = 1200;
-/// Positions and scales beyond these are refused, so nothing absurd reaches the physics.
-constexpr float kMaxCoordinate = 100000;
+/// The reason given for a message longer than kMaxMessageSize.
+std::string OversizedMessage(size_t size);
+/// Positions, velocities and scales beyond these are refused, so nothing absurd reaches the
+/// physics; the bound is the one scene files keep to.
+constexpr float kMaxCoordinate = static_cast<float>(kMaxSceneNumber);
 constexpr float kMaxScale = 1000;
 /// Longest scene name a Scene message may carry.
 constexpr size_t kMaxSceneName = 64;

@@ -21,13 +21,20 @@ void NetworkSystem::ClientReceive() {
         Log::Info("Connected to the server");
         break;
       case EnetTransport::EventKind::Disconnected:
-        StopClient(clientConnected ? "the server closed the connection" : "the server could not be reached");
+        if (static_cast<DisconnectReason>(event.detail) == DisconnectReason::HostFull)
+          StopClient("the host is full");
+        else
+          StopClient(clientConnected ? "the server closed the connection" : "the server could not be reached");
         return;
       case EnetTransport::EventKind::Received:
         if (!HandleClientMessage(event.data)) return;
         break;
+      case EnetTransport::EventKind::Oversized:
+        StopClient("the server sent a bad message (" + OversizedMessage(event.detail) + ")");
+        return;
     }
   }
+  clientLog.Tick(Now());
 }
 
 void NetworkSystem::ClientSetUpScene() {
@@ -39,48 +46,45 @@ void NetworkSystem::ClientSetUpScene() {
 }
 
 bool NetworkSystem::HandleClientMessage(std::span<const uint8_t> data) {
-  // A copy spawned by an earlier message starts before this one reaches it.
-  engine.StartPending();
-  try {
-    if (data.size() > kMaxMessageSize) throw NetworkFormatError("message of " + std::to_string(data.size()) + " bytes");
-    NetworkReader reader(data);
-    auto kind = static_cast<MessageKind>(reader.ReadByte());
-    switch (kind) {
-      case MessageKind::Scene: {
-        std::string scene = reader.ReadString(kMaxSceneName);
-        reader.ExpectEnd();
-        // Only the scene this game plays online: a server does not get to open any other.
-        if (scene != config.onlineScene || clientSceneRequested >= 0) throw NetworkFormatError("scene '" + scene + "'");
-        clientSceneRequested = engine.FrameCount();
-        engine.LoadScene(scene);
-        break;
-      }
-      case MessageKind::Spawn:
-        if (!OnSpawn(reader)) return false;
-        break;
-      case MessageKind::Unspawn: {
-        uint32_t netId = reader.ReadVarUInt32();
-        reader.ExpectEnd();
-        if (NetworkIdentity* identity = Find(netId)) {
-          Forget(*identity);
-          Destroy(identity->gameObject());
+  bool stay = true;
+  bool read = ReadMessage(
+      data,
+      [&](NetworkReader& reader, MessageKind kind) {
+        switch (kind) {
+          case MessageKind::Scene: {
+            std::string scene = reader.ReadString(kMaxSceneName);
+            reader.ExpectEnd();
+            // Only the scene this game plays online: a server does not get to open any other.
+            if (scene != config.onlineScene || clientSceneRequested >= 0)
+              throw NetworkFormatError("scene '" + scene + "'");
+            clientSceneRequested = engine.FrameCount();
+            engine.LoadScene(scene);
+            break;
+          }
+          case MessageKind::Spawn:
+            stay = OnSpawn(reader);
+            break;
+          case MessageKind::Unspawn: {
+            uint32_t netId = reader.ReadVarUInt32();
+            reader.ExpectEnd();
+            if (NetworkIdentity* identity = Find(netId)) {
+              Forget(*identity);
+              Destroy(identity->gameObject());
+            }
+            break;
+          }
+          case MessageKind::SyncVars:
+            OnSyncVars(reader);
+            break;
+          case MessageKind::ClientRpc:
+            OnRpc(reader);
+            break;
+          default:
+            throw NetworkFormatError("message kind " + std::to_string(static_cast<int>(kind)));
         }
-        break;
-      }
-      case MessageKind::SyncVars:
-        OnSyncVars(reader);
-        break;
-      case MessageKind::ClientRpc:
-        OnRpc(reader);
-        break;
-      default:
-        throw NetworkFormatError("message kind " + std::to_string(static_cast<int>(kind)));
-    }
-    return true;
-  } catch (const NetworkFormatError& e) {
-    StopClient(std::string("the server sent a bad message (") + e.what() + ")");
-    return false;
-  }
+      },
+      [&](const std::string& why) { StopClient("the server sent a bad message (" + why + ")"); });
+  return read && stay;
 }
 
 bool NetworkSystem::OnSpawn(NetworkReader& reader) {
@@ -92,6 +96,14 @@ bool NetworkSystem::OnSpawn(NetworkReader& reader) {
   Vector3 scale = reader.ReadVector3(kMaxScale);
   if (netId == 0 || Find(netId)) throw NetworkFormatError("object id " + std::to_string(netId) + " taken");
   if (prefab >= config.spawnables.size()) throw NetworkFormatError("template index " + std::to_string(prefab));
+  std::string refusal = SpawnRefusal(owned);
+  if (!refusal.empty()) {
+    StopClient(refusal);
+    return false;
+  }
+  // After the player has left the online scene (its exit button keeps the connection), a copy
+  // would start in whatever scene is loaded: none is made there.
+  if (!InOnlineScene()) return true;
   GameObject* object = nullptr;
   try {
     object = engine.Instantiate(TemplateRef{config.spawnables[prefab]}, position, rotation);
@@ -120,6 +132,19 @@ bool NetworkSystem::OnSpawn(NetworkReader& reader) {
   return true;
 }
 
+std::string NetworkSystem::SpawnRefusal(bool owned) const {
+  int spawned = 0;
+  bool ownsOne = false;
+  for (NetworkIdentity* identity : Objects()) {
+    spawned += identity->prefabIndex >= 0;
+    ownsOne = ownsOne || identity->localPlayer;
+  }
+  if (owned && ownsOne) return "the server gave this client a second player of its own";
+  if (spawned >= config.maxSpawnedObjects)
+    return "the server spawned more than " + std::to_string(config.maxSpawnedObjects) + " objects";
+  return "";
+}
+
 void NetworkSystem::OnSyncVars(NetworkReader& reader) {
   uint32_t netId = reader.ReadVarUInt32();
   uint8_t index = reader.ReadByte();
@@ -136,13 +161,14 @@ void NetworkSystem::OnRpc(NetworkReader& reader) {
   if (!call || call->kind != RemoteCallKind::ClientRpc) throw NetworkFormatError("unknown remote call id " + std::to_string(id));
   NetworkIdentity* identity = Find(netId);
   if (!identity) {
-    Log::Warning("RPC " + call->signature + " for unknown object " + std::to_string(netId) + ": dropped");
+    clientLog.Warning(Now(), "RPC " + call->signature + " for unknown object " + std::to_string(netId) + ": dropped");
     return;
   }
-  Invoke(BehaviourAt(*identity, index), id, payload);
+  Invoke(BehaviourAt(*identity, index), id, payload, &clientLog);
 }
 
 void NetworkSystem::StopClient(const std::string& why) {
+  clientLog.Flush();
   Log::Warning("Disconnected: " + why);
   bool wasConnected = clientActive;
   Stop();

@@ -38,8 +38,16 @@ bool NetworkManager::Configure() {
     Log::Error("Network port " + std::to_string(networkPort) + " is out of range");
     return false;
   }
-  net->Configure({onlineScene, offlineScene, {playerPrefab.name}, maxConnections,
-                  Settings::Current().GetString("net.bind_address", "")});
+  const Settings& settings = Settings::Current();
+  NetworkConfig config;
+  config.onlineScene = onlineScene;
+  config.offlineScene = offlineScene;
+  config.spawnables = {playerPrefab.name};
+  config.maxConnections = maxConnections;
+  config.bindAddress = settings.GetString("net.bind_address", "");
+  config.readyTimeout = settings.GetDouble("net.ready_timeout", config.readyTimeout);
+  config.maxSpawnedObjects = static_cast<int>(settings.GetInt("net.max_spawned_objects", config.maxSpawnedObjects));
+  net->Configure(std::move(config));
   return true;
 }
 

@@ -1,6 +1,8 @@
 // The server half of NetworkSystem: connections, the online scene, spawning, commands and the
 // synchronised state it sends.
 
+#include <cstdio>
+
 #include "engine/core/engine.h"
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
@@ -18,24 +20,54 @@ void NetworkSystem::ServerReceive() {
   while (serverActive && serverTransport.Poll(event)) {
     int connection = event.peer + 1;
     switch (event.kind) {
-      case EnetTransport::EventKind::Connected:
+      case EnetTransport::EventKind::Connected: {
+        if (ConnectionCount() - static_cast<int>(connections.count(0)) >= config.maxConnections) {
+          refusedLog.Warning(Now(), "Client " + std::to_string(connection) + " refused: the host is full");
+          serverTransport.Disconnect(event.peer, DisconnectReason::HostFull);
+          break;
+        }
         Log::Info("Client " + std::to_string(connection) + " connected");
-        connections[connection] = Connection{event.peer};
+        Connection& c = connections[connection];
+        c = Connection{};
+        c.peer = event.peer;
+        c.connectedAt = Now();
+        c.log = PeerLog("Client " + std::to_string(connection));
         if (serverSceneRequested < 0) {
           NetworkWriter w;
           w.WriteByte(static_cast<uint8_t>(MessageKind::Scene));
           w.WriteString(config.onlineScene);
           SendTo(connection, w.Bytes(), 0);
-          connections[connection].sceneSent = true;
+          c.sceneSent = true;
         }
         break;
+      }
       case EnetTransport::EventKind::Disconnected:
         if (connections.count(connection)) DropConnection(connection, "disconnected");
         break;
       case EnetTransport::EventKind::Received:
         if (connections.count(connection)) HandleServerMessage(connection, event.data);
         break;
+      case EnetTransport::EventKind::Oversized:
+        if (connections.count(connection))
+          DropConnection(connection, "sent a bad message (" + OversizedMessage(event.detail) + ")");
+        break;
     }
+  }
+  if (serverActive) DropUnready();
+}
+
+void NetworkSystem::DropUnready() {
+  double now = Now();
+  refusedLog.Tick(now);
+  std::vector<int> late;
+  for (auto& [number, c] : connections) {
+    c.log.Tick(now);
+    if (number != 0 && !c.ready && now - c.connectedAt >= config.readyTimeout) late.push_back(number);
+  }
+  for (int number : late) {
+    char seconds[32];
+    std::snprintf(seconds, sizeof seconds, "%g", config.readyTimeout);
+    DropConnection(number, std::string("was not ready within ") + seconds + " s");
   }
 }
 
@@ -54,48 +86,44 @@ void NetworkSystem::ServerSetUpScene() {
 }
 
 bool NetworkSystem::HandleServerMessage(int connection, std::span<const uint8_t> data) {
-  engine.StartPending();
-  try {
-    if (data.size() > kMaxMessageSize) throw NetworkFormatError("message of " + std::to_string(data.size()) + " bytes");
-    NetworkReader reader(data);
-    auto kind = static_cast<MessageKind>(reader.ReadByte());
-    switch (kind) {
-      case MessageKind::Ready:
-        reader.ExpectEnd();
-        if (!connections[connection].sceneSent || connections[connection].ready)
-          throw NetworkFormatError("ready out of turn");
-        OnServerReady(connection);
-        break;
-      case MessageKind::Command:
-        RunCommand(connection, reader);
-        break;
-      default:
-        throw NetworkFormatError("message kind " + std::to_string(static_cast<int>(kind)));
-    }
-    return true;
-  } catch (const NetworkFormatError& e) {
-    DropConnection(connection, std::string("sent a bad message (") + e.what() + ")");
-    return false;
-  }
+  return ReadMessage(
+      data,
+      [&](NetworkReader& reader, MessageKind kind) {
+        switch (kind) {
+          case MessageKind::Ready:
+            reader.ExpectEnd();
+            if (!connections[connection].sceneSent || connections[connection].ready)
+              throw NetworkFormatError("ready out of turn");
+            OnServerReady(connection);
+            break;
+          case MessageKind::Command:
+            RunCommand(connection, reader);
+            break;
+          default:
+            throw NetworkFormatError("message kind " + std::to_string(static_cast<int>(kind)));
+        }
+      },
+      [&](const std::string& why) { DropConnection(connection, "sent a bad message (" + why + ")"); });
 }
 
 void NetworkSystem::RunCommand(int connection, NetworkReader& reader) {
   auto [netId, index, id, payload] = ReadCall(reader);
   const RemoteCall* call = RemoteCalls::Find(id);
   if (!call || call->kind != RemoteCallKind::Command) throw NetworkFormatError("unknown command id " + std::to_string(id));
+  PeerLog& log = connections[connection].log;
   NetworkIdentity* identity = Find(netId);
   if (!identity) {
     // The object may have gone a moment ago; nothing to run it on.
-    Log::Warning("Command " + call->signature + " for unknown object " + std::to_string(netId) + ": dropped");
+    log.Warning(Now(), "Command " + call->signature + " for unknown object " + std::to_string(netId) + ": dropped");
     return;
   }
   NetworkBehaviour& target = BehaviourAt(*identity, index);
   if (identity->ownerConnection != connection) {
-    Log::Warning("Command " + call->signature + " from client " + std::to_string(connection) +
-                 ", which does not own object " + std::to_string(netId) + ": dropped");
+    log.Warning(Now(), "Command " + call->signature + " from client " + std::to_string(connection) +
+                           ", which does not own object " + std::to_string(netId) + ": dropped");
     return;
   }
-  Invoke(target, id, payload);
+  Invoke(target, id, payload, &log);
 }
 
 void NetworkSystem::OnServerReady(int connection) {
@@ -107,6 +135,11 @@ void NetworkSystem::OnServerReady(int connection) {
 }
 
 void NetworkSystem::AddPlayer(int connection) {
+  // A host that has left the online scene keeps its connections but makes no player outside it.
+  if (!InOnlineScene()) {
+    Log::Info("Client " + std::to_string(connection) + " is ready; no player for it outside the online scene");
+    return;
+  }
   std::vector<NetworkStartPosition*> starts;
   for (GameObject* o : engine.Objects())
     if (o->activeInHierarchy())
@@ -162,8 +195,9 @@ void NetworkSystem::SendSpawn(int connection, NetworkIdentity& identity) {
 void NetworkSystem::DropConnection(int connection, const std::string& why) {
   auto it = connections.find(connection);
   if (it == connections.end()) return;
+  it->second.log.Flush();
   Log::Warning("Client " + std::to_string(connection) + " " + why + "; its connection is closed");
-  if (it->second.peer >= 0) serverTransport.Disconnect(it->second.peer);
+  if (it->second.peer >= 0) serverTransport.Disconnect(it->second.peer, DisconnectReason::Refused);
   connections.erase(it);
   for (NetworkIdentity* identity : Objects()) {
     if (identity->ownerConnection != connection) continue;

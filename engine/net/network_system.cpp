@@ -39,7 +39,8 @@ bool NetworkSystem::StartServer(uint16_t port) {
     Log::Error("The network manager has no online scene or player template");
     return false;
   }
-  if (!serverTransport.Listen(config.bindAddress, port, config.maxConnections)) return false;
+  // One slot more than the game takes, so a joiner beyond them hears that the host is full.
+  if (!serverTransport.Listen(config.bindAddress, port, config.maxConnections + 1)) return false;
   serverActive = true;
   nextNetId = 1;
   playersSpawned = 0;
@@ -102,6 +103,28 @@ void NetworkSystem::EndFrame() {
   clientTransport.Flush();
 }
 
+bool NetworkSystem::ReadMessage(std::span<const uint8_t> data,
+                                const std::function<void(NetworkReader&, MessageKind)>& handle,
+                                const std::function<void(const std::string&)>& refuse) {
+  // A copy spawned by an earlier message starts before this one reaches it.
+  engine.StartPending();
+  try {
+    if (data.size() > kMaxMessageSize) throw NetworkFormatError(OversizedMessage(data.size()));
+    NetworkReader reader(data);
+    handle(reader, static_cast<MessageKind>(reader.ReadByte()));
+    return true;
+  } catch (const NetworkFormatError& e) {
+    refuse(e.what());
+    return false;
+  }
+}
+
+std::string OversizedMessage(size_t size) { return "message of " + std::to_string(size) + " bytes"; }
+
+bool NetworkSystem::InOnlineScene() const { return engine.ActiveSceneName() == config.onlineScene; }
+
+double NetworkSystem::Now() const { return engine.GameTime(); }
+
 bool NetworkSystem::SceneLoadedSince(long requestFrame) const {
   // A load asked for in frame N happens at the start of frame N + 1.
   return requestFrame >= 0 && engine.FrameCount() > requestFrame && engine.ActiveSceneName() == config.onlineScene;
@@ -139,7 +162,7 @@ NetworkBehaviour& NetworkSystem::BehaviourAt(NetworkIdentity& identity, uint8_t 
   return *behaviours[index];
 }
 
-void NetworkSystem::Invoke(NetworkBehaviour& target, uint16_t id, std::span<const uint8_t> payload) {
+void NetworkSystem::Invoke(NetworkBehaviour& target, uint16_t id, std::span<const uint8_t> payload, PeerLog* log) {
   const RemoteCall* call = RemoteCalls::Find(id);
   if (!call) throw NetworkFormatError("unknown call id " + std::to_string(id));
   if (std::type_index(typeid(target)) != call->component)
@@ -151,7 +174,11 @@ void NetworkSystem::Invoke(NetworkBehaviour& target, uint16_t id, std::span<cons
     throw;
   } catch (const std::exception& e) {
     // The game's own failure: logged like any hook's, the connection stays.
-    Log::Error(DescribeCallSite(&target, call->signature) + ": " + e.what());
+    std::string line = DescribeCallSite(&target, call->signature) + ": " + e.what();
+    if (log)
+      log->Write(Now(), LogLevel::Error, line);
+    else
+      Log::Error(line);
   }
 }
 

@@ -3,6 +3,7 @@
 // networked objects by id, and the receive and send steps.
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <span>
@@ -12,6 +13,7 @@
 #include "engine/core/engine_system.h"
 #include "engine/core/ref.h"
 #include "engine/net/enet_transport.h"
+#include "engine/net/peer_log.h"
 
 namespace engine {
 
@@ -20,6 +22,7 @@ class NetworkBehaviour;
 class NetworkIdentity;
 class NetworkReader;
 class NetworkWriter;
+enum class MessageKind : uint8_t;
 
 /// What the manager configures before a game starts.
 struct NetworkConfig {
@@ -32,15 +35,23 @@ struct NetworkConfig {
   int maxConnections = 8;
   /// Interface the server listens on; empty for every interface.
   std::string bindAddress;
+  /// Seconds a connection may take to say it is ready before the server drops it.
+  double readyTimeout = 5;
+  /// Spawned objects a client keeps at once; a server that sends more is left.
+  int maxSpawnedObjects = 64;
 };
 
 /// Roles: a server (listens, runs commands, owns the truth), a client (connects, runs remote
 /// calls, shows copies) or a host (both in one process, its own player a single copy that is
 /// the server's and the local one). BeginFrame receives: every message of the frame is handled
-/// there, on the main thread; a message that breaks the format (truncated, oversized, malformed
-/// varint, non-finite float, unknown kind or call id) disconnects its sender. Objects spawned by
-/// one message start before the next message is handled. EndFrame
-/// sends the synchronised variables that changed and flushes the sockets.
+/// there, on the main thread; a message that breaks the format (truncated, oversized whatever its
+/// size, malformed varint, non-finite or out-of-range value, unknown kind or call id) disconnects
+/// its sender. A server refuses a connection beyond maxConnections ("the host is full") and drops
+/// one that is not ready within readyTimeout; a client leaves a server that spawns more than
+/// maxSpawnedObjects or a second player of its own. Spawns that arrive while this side is out
+/// of the online scene are not made. The lines a peer causes are held to a few a second. Objects
+/// spawned by one message start before the next message is handled. EndFrame sends the
+/// synchronised variables that changed and flushes the sockets.
 /// The newest system is the one networked components use (MakeCurrent switches, for tests that
 /// run several worlds in one process).
 class NetworkSystem : public EngineSystem {
@@ -103,6 +114,8 @@ class NetworkSystem : public EngineSystem {
     int peer = -1;  // -1: a host's own client
     bool ready = false;
     bool sceneSent = false;
+    double connectedAt = 0;  // game time
+    PeerLog log;
   };
 
   // Server half (network_server.cpp).
@@ -116,18 +129,28 @@ class NetworkSystem : public EngineSystem {
   void SendTo(int connection, std::span<const uint8_t> bytes, int channel);
   void ServerSendChanges();
   void RunCommand(int connection, NetworkReader& reader);
+  void DropUnready();
 
   // Client half (network_client.cpp).
   void ClientReceive();
   void ClientSetUpScene();
   bool OnSpawn(NetworkReader& reader);
+  /// Why a Spawn breaks this client's limits, or empty.
+  std::string SpawnRefusal(bool owned) const;
   void OnSyncVars(NetworkReader& reader);
   void OnRpc(NetworkReader& reader);
   void StopClient(const std::string& why);
 
   // Both.
+  /// Reads one message with `handle`; one that breaks the format or exceeds the size limit ends
+  /// with `refuse`, given the reason. False when refused.
+  bool ReadMessage(std::span<const uint8_t> data, const std::function<void(NetworkReader&, MessageKind)>& handle,
+                   const std::function<void(const std::string&)>& refuse);
+  bool InOnlineScene() const;
+  double Now() const;
   void SetUpSceneObjects(bool asServer);
-  void Invoke(NetworkBehaviour& target, uint16_t id, std::span<const uint8_t> payload);
+  /// Runs call `id` on `target`; the game's own failure is logged (through `log`, for a peer's call).
+  void Invoke(NetworkBehaviour& target, uint16_t id, std::span<const uint8_t> payload, PeerLog* log = nullptr);
   NetworkBehaviour& BehaviourAt(NetworkIdentity& identity, uint8_t index);
   static void StartRoles(NetworkIdentity& identity, bool asServer, bool asClient);
   bool SceneLoadedSince(long requestFrame) const;
@@ -140,6 +163,7 @@ class NetworkSystem : public EngineSystem {
   EnetTransport serverTransport;
   std::map<int, Connection> connections;  // by connection number; 0 is a host's own client
   long serverSceneRequested = -1;         // frame of the load request; -1 once set up
+  PeerLog refusedLog{"Refused connections"};
   uint32_t nextNetId = 1;
   int playersSpawned = 0;
 
@@ -148,16 +172,19 @@ class NetworkSystem : public EngineSystem {
   EnetTransport clientTransport;
   long clientSceneRequested = -1;
   bool clientReady = false;
+  PeerLog clientLog{"The server"};
 
   NetworkSystem* previous = nullptr;
 };
 
 /// Whether this process runs a server, as game code asks it.
-struct NetworkServer {
+class NetworkServer {
+ public:
   static bool active();
 };
 /// Whether this process runs a client (a host does too).
-struct NetworkClient {
+class NetworkClient {
+ public:
   static bool active();
 };
 

@@ -5,6 +5,7 @@
 
 #include "engine/core/engine.h"
 #include "engine/core/game_object.h"
+#include "engine/core/log.h"
 #include "engine/net/messages.h"
 #include "engine/physics/rigidbody_2d.h"
 #include "engine/render/render.h"
@@ -54,8 +55,41 @@ NetworkTransform::State NetworkTransform::ReadState(NetworkReader& r) const {
   return s;
 }
 
+namespace {
+
+bool Within(float v, float limit) { return std::fabs(v) <= limit; }  // false for NaN
+bool Within(Vector3 v, float limit) { return Within(v.x, limit) && Within(v.y, limit) && Within(v.z, limit); }
+
+}  // namespace
+
+bool NetworkTransform::Sendable(const State& s) {
+  const Quaternion& q = s.rotation;
+  float norm = q.x * q.x + q.y * q.y + q.z * q.z + q.w * q.w;
+  return Within(s.position, kMaxCoordinate) && Within(s.scale, kMaxScale) && Within(s.velocity.x, kMaxCoordinate) &&
+         Within(s.velocity.y, kMaxCoordinate) && std::isfinite(norm) && norm > 0;
+}
+
+void NetworkTransform::PutBack() {
+  if (!reportedPutBack) {
+    reportedPutBack = true;
+    Log::Warning("'" + gameObject()->name() + "' (object " + std::to_string(netId()) +
+                 ") left the range the game can use; put back at its last sent state");
+  }
+  State good = hasSent ? sent : State{};
+  transform()->SetPosition(good.position);
+  transform()->SetRotation(good.rotation);
+  transform()->SetLocalScale(good.scale);
+  if (auto* rb = GetComponent<Rigidbody2D>()) {
+    rb->SetVelocity({0, 0});
+    rb->SetAngularVelocity(0);
+  }
+  nextSend = 0;
+}
+
 void NetworkTransform::LateUpdate() {
   if (isServer()) {
+    // What the clients would refuse is never sent: the body goes back to its last good state.
+    if (!Sendable(Capture())) PutBack();
     double now = Engine::Current().GameTime();
     if (now + 1e-9 < nextSend) return;
     nextSend = now + sendInterval;
@@ -80,7 +114,10 @@ void NetworkTransform::LateUpdate() {
 void NetworkTransform::CmdSyncOwnerState(Vector3 scale, bool walk) {
   if (std::fabs(scale.x) > kMaxScale || std::fabs(scale.y) > kMaxScale || std::fabs(scale.z) > kMaxScale)
     throw NetworkFormatError("scale beyond range");
-  transform()->SetLocalScale(scale);
+  // The owner turns its character by the signs of its scale; its size stays the server's.
+  Vector3 size = transform()->localScale();
+  auto turned = [](float current, float asked) { return asked == 0 ? current : std::copysign(current, asked); };
+  transform()->SetLocalScale({turned(size.x, scale.x), turned(size.y, scale.y), turned(size.z, scale.z)});
   if (auto* animator = GetComponent<Animator>()) animator->SetBool("walk", walk);
 }
 

@@ -11,7 +11,9 @@ namespace engine {
 /// rotation, scale, body velocity and the animator's "walk" flag go to every client (unreliable
 /// channel; a lost update is replaced by the next). On a client's copy the object glides towards
 /// the latest state, or jumps there when it is more than `snapDistance` away (a respawn).
-/// The scale and "walk" are the owner's to decide (its controller turns and animates its own
+/// A server's copy whose state leaves what clients accept (non-finite, beyond the coordinate
+/// bounds) is put back at its last sent state instead of being sent.
+/// The facing sign of the scale and "walk" are the owner's to decide (its controller turns and animates its own
 /// copy): the local player's copy sends them to the server when they change, and keeps its own.
 class NetworkTransform : public NetworkBehaviour {
  public:
@@ -31,7 +33,8 @@ class NetworkTransform : public NetworkBehaviour {
   /// arrives, instead of gliding back towards the last one.
   void Teleport();
 
-  /// Server side of the owner's scale and "walk".
+  /// Server side of the owner's scale and "walk": the owner may turn its character by the signs
+  /// of its scale, not resize it.
   void CmdSyncOwnerState(Vector3 scale, bool walk);
 
   static void Describe(TypeBuilder<NetworkTransform>& b);
@@ -47,6 +50,10 @@ class NetworkTransform : public NetworkBehaviour {
     bool operator==(const State&) const = default;
   };
   State Capture() const;
+  /// Within what every client accepts.
+  static bool Sendable(const State& s);
+  /// Back to the last state sent, at rest; logged once per object.
+  void PutBack();
   void WriteState(NetworkWriter& w, const State& s) const;
   State ReadState(NetworkReader& r) const;
 
@@ -60,6 +67,7 @@ class NetworkTransform : public NetworkBehaviour {
   Vector3 ownerSent;
   bool ownerWalkSent = false;
   bool ownerHasSent = false;
+  bool reportedPutBack = false;
 };
 
 }  // namespace engine

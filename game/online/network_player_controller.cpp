@@ -1,5 +1,6 @@
 #include "game/online/network_player_controller.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 #include "engine/core/game_object.h"
@@ -49,7 +50,11 @@ void NetworkPlayerController::CmdMove(float x) { SendCommand(kCmdMoveId, engine:
 
 void NetworkPlayerController::CmdJump() { SendCommand(kCmdJumpId, {}); }
 
-void NetworkPlayerController::ServerMove(float x) { rb->SetVelocity({moveSpeed * x, rb->velocity().y}); }
+void NetworkPlayerController::ServerMove(float x) {
+  // The keyboard's axis gives -1..1; nothing a peer sends moves the character faster.
+  x = std::clamp(x, -1.0f, 1.0f);
+  rb->SetVelocity({moveSpeed * x, rb->velocity().y});
+}
 
 void NetworkPlayerController::ServerJump() {
   if (engine::Physics2D::OverlapCircle(groundCheck->position().xy(), 0.2f, groundLayer))

@@ -120,6 +120,9 @@ void PlayerMovementOnline::CmdMove(float x, bool jump) {
 }
 
 void PlayerMovementOnline::MovePlayer(float x, bool jump) {
+  // The input is a direction: the axis and a button together give at most 2 either way, and
+  // nothing a peer sends moves the character faster than that.
+  x = std::clamp(x, -kMaxInput, kMaxInput);
   isGrounded = engine::Physics2D::OverlapCircle(groundCheck->position().xy(), 0.2f, groundLayer) != nullptr;
   rb->SetVelocity({moveSpeed * x, rb->velocity().y});
   if (jump && isGrounded) rb->SetVelocity({rb->velocity().x, jumpForce});

@@ -30,6 +30,13 @@ class PlayerMovementOnline : public engine::NetworkBehaviour {
   static constexpr uint16_t kRpcExecuteRespawnId =
       engine::MessageIdFromSignature("System.Void PlayerMovementOnline::RpcExecuteRespawn()");
 
+  /// The largest input either way: the raw axis plus an on-screen button.
+  static constexpr float kMaxInput = 2.0f;
+  /// After a death reset, further deaths within this many seconds of game time are the same
+  /// death: the server does not reset again and a device loses no further life. A report sent
+  /// before its sender saw the reset, or a flood of them, thus costs one life.
+  static constexpr double kRespawnGuardSeconds = 0.5;
+
   float moveSpeed = 2.0f;
   float jumpForce = 4.0f;
   engine::Ref<engine::Transform> groundCheck;
@@ -102,6 +109,11 @@ class PlayerMovementOnline : public engine::NetworkBehaviour {
   engine::NetworkObjectRef connectedPlayer;
   engine::Ref<engine::LineRenderer> lineRenderer;
   engine::Ref<engine::GameObject> imageWait;
+
+  /// Game time of the last death reset that moved this copy (server) and of the last life this
+  /// copy lost to a respawn call (local player's own); negative: none yet.
+  double lastDeathReset = -1;
+  double lastRespawnLife = -1;
 
   RewardHookup rewardHookup;
   bool panelButtonsWired = false;

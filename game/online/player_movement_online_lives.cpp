@@ -40,10 +40,22 @@ void PlayerMovementOnline::CmdReportDeath() {
   SendCommand(kCmdReportDeathId, {});
 }
 
+namespace {
+
+/// Whether an event at `now` is still part of the one stamped `last` (negative: none yet).
+bool WithinRespawnGuard(double last, double now) {
+  return last >= 0 && now - last < PlayerMovementOnline::kRespawnGuardSeconds;
+}
+
+}  // namespace
+
 void PlayerMovementOnline::DeathReset() {
+  double now = engine::Engine::Current().GameTime();
+  if (WithinRespawnGuard(lastDeathReset, now)) return;
   for (engine::GameObject* o : engine::Engine::Current().Objects()) {
     if (!o->activeInHierarchy()) continue;
     for (auto* player : o->GetComponents<PlayerMovementOnline>()) {
+      player->lastDeathReset = now;
       player->transform()->SetPosition({player->startingPosition.x, player->startingPosition.y, 0});
       if (auto* sync = player->GetComponent<engine::NetworkTransform>()) sync->Teleport();
       player->RpcExecuteRespawn();
@@ -62,6 +74,9 @@ void PlayerMovementOnline::RespawnStep() {
   // A teleport: the copy does not glide back towards where the server last saw it.
   if (auto* sync = GetComponent<engine::NetworkTransform>()) sync->Teleport();
   if (!isLocalPlayer()) return;
+  double now = engine::Engine::Current().GameTime();
+  if (WithinRespawnGuard(lastRespawnLife, now)) return;
+  lastRespawnLife = now;
   currentLives = engine::math::AddClamped(currentLives, -1);
   PlayerPrefs::SetInt(PersistentKeys::Lives, currentLives);
   PlayerPrefs::Save();

@@ -177,14 +177,21 @@ TEST_F(HostAndClient, OnlyTheLocalPlayersCopyKeepsThisDevicesCounter) {
   EXPECT_EQ(engine::GameObject::Find("LivesText")->GetComponent<engine::Text>()->text(), "Lives: 47");
 }
 
-TEST_F(HostAndClient, TwoQuickDeathsCostTwoLivesOnEachDevice) {
+TEST_F(HostAndClient, DeathsWhileThePairIsPutBackAreOneDeath) {
   TouchSpike(client, Local(client));
   TouchSpike(client, Local(client));
-  ASSERT_TRUE(RunUntil({&host, &client}, [&] { return Lives(host) == 48 && Lives(client) == 48; }));
-  // The host's own death runs its reset at once, without a message, and still costs one life here.
+  ASSERT_TRUE(RunUntil({&host, &client}, [&] { return Lives(host) == 49 && Lives(client) == 49; }));
+  // Both players at once: the host's report comes within the guard too.
   TouchSpike(host, Local(host));
-  EXPECT_EQ(Lives(host), 47);
-  ASSERT_TRUE(RunUntil({&host, &client}, [&] { return Lives(client) == 47; }));
+  RunFrames({&host, &client}, 5);
+  EXPECT_EQ(Lives(host), 49);
+  EXPECT_EQ(Lives(client), 49);
+  // Past the guard, the host's own death runs its reset at once, without a message, and costs
+  // one life here and there.
+  RunFrames({&host, &client}, 30);
+  TouchSpike(host, Local(host));
+  EXPECT_EQ(Lives(host), 48);
+  ASSERT_TRUE(RunUntil({&host, &client}, [&] { return Lives(client) == 48; }));
 }
 
 TEST_F(HostAndClient, ContactsOfOtherPlayersCopiesAreNotDeaths) {
@@ -210,6 +217,7 @@ TEST_F(HostAndClient, LastLifeOpensThePanelAndEachFurtherDeathShowsItAgain) {
   client.MakeCurrent();
   EXPECT_TRUE(client.Log().Has(LogLevel::Info, "جانها تمام شد! باید تبلیغ ببینی."));
   EXPECT_NE(engine::GameObject::Find("GameOverPanel"), nullptr);
+  RunFrames({&host, &client}, 30);  // past the respawn guard
   TouchSpike(client, own);
   ASSERT_TRUE(RunUntil({&host, &client}, [&] { return Lives(client) == -1; }));
   EXPECT_EQ(button->onClick.ListenerCount(), listenersBefore + 1) << "wired once, on the first show";
