@@ -9,6 +9,7 @@
 #include "engine/net/messages.h"
 #include "engine/render/render.h"
 #include "tests/net/net_world.h"
+#include "tests/support/hostile_peer.h"
 
 namespace engine::test {
 namespace {
@@ -16,14 +17,7 @@ namespace {
 using Bytes = std::vector<uint8_t>;
 
 Bytes CommandMessage(uint32_t netId, uint8_t component, uint16_t id, const Bytes& payload) {
-  NetworkWriter w;
-  w.WriteByte(static_cast<uint8_t>(MessageKind::Command));
-  w.WriteVarUInt(netId);
-  w.WriteByte(component);
-  w.WriteUInt16(id);
-  w.WriteVarUInt(payload.size());
-  w.WriteBytes(payload);
-  return w.Bytes();
+  return test_support::Command(netId, component, id, payload);
 }
 
 class ServerAndTwoClients : public ::testing::Test {
