@@ -18,7 +18,7 @@ walls at its left and right edges and a deadly floor below it.
 
 Letters of the default legend: `#` ground, `^` spike, `P` the player's start, `G` the goal (its
 bottom cell). Kinds: ground, spike, start, goal, box, template:NAME. Options: name=, tag=, layer=,
-color=r,g,b,a, trigger, scale (the rectangle's size becomes the object's scale instead of its
+color=r,g,b,a, rotation=DEGREES (a box's turn in the screen plane), trigger, scale (the rectangle's size becomes the object's scale instead of its
 collider size; scale=X,Y gives the scale), single (one object per cell instead of one
 per rectangle), fit (the size goes to a template's BoxCollider2D and SpriteRenderer), anchor=bottom,
 dx=, dy= (offsets in world units), plan= (how the replay planner sees the object: solid, deadly, open, solid:W:H[:DX:DY] and

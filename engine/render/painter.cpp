@@ -97,10 +97,10 @@ void Painter::DrawImage(SDL_Texture* texture, const SDL_Rect& source, const Vect
   double angle = std::atan2(across.y, across.x) * 180.0 / 3.14159265358979323846;
   SDL_FRect target{center.x - width * 0.5f, center.y - height * 0.5f, width, height};
   if (std::abs(across.y) < 1e-3f) {
-    // Unturned: whole-pixel edges, so tiles side by side meet without a gap or an overlap.
+    // Unturned or upside down: whole-pixel edges, so tiles side by side meet without a gap or an overlap.
     float x0 = std::round(target.x), y0 = std::round(target.y);
     target = {x0, y0, std::round(target.x + width) - x0, std::round(target.y + height) - y0};
-    angle = 0;
+    angle = across.x < 0 ? 180 : 0;
   }
   SDL_SetTextureColorMod(texture, Channel(tint.r), Channel(tint.g), Channel(tint.b));
   SDL_SetTextureAlphaMod(texture, Channel(tint.a));

@@ -162,16 +162,19 @@ TEST_F(SpriteImageTest, DamagedPixelsAreFoundWhenFirstDrawn) {
   EXPECT_EQ(At(640 - 72, 360), kBlack);
 }
 
-TEST_F(SpriteImageTest, FacingLeftMirrorsTheImage) {
+TEST_F(SpriteImageTest, FacingLeftMirrorsTheImageAndAHalfTurnInTheScreenTurnsIt) {
   ASSERT_TRUE(LoadThing(R"("sprite": "halves", "size": [4, 2])"));
   Transform* t = Thing()->transform();
   struct Case {
     Vector3 euler;
     uint32_t left, right;
   };
-  const Case cases[] = {{{0, 0, 0}, kRed, kBlue}, {{0, -180, 0}, kBlue, kRed}, {{0, 180, 0}, kBlue, kRed}};
+  const Case cases[] = {{{0, 0, 0}, kRed, kBlue},
+                        {{0, -180, 0}, kBlue, kRed},
+                        {{0, 180, 0}, kBlue, kRed},
+                        {{0, 0, 180}, kBlue, kRed}};  // upside down: left and right trade places too
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.euler.y);
+    SCOPED_TRACE(::testing::Message() << c.euler.y << " " << c.euler.z);
     t->SetLocalEulerAngles(c.euler);
     Frame();
     EXPECT_EQ(At(640 - 72, 360), c.left);
