@@ -91,7 +91,8 @@ bool PersistentStore::OpenFile(const std::filesystem::path& file, std::string& p
   damaged = state == FileState::Damaged;
   if (damaged || state == FileState::Unreadable) return false;
 
-  int rc = sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOFOLLOW,
+  int rc = sqlite3_open_v2(InRealFolder(file).c_str(), &db,
+                           SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOFOLLOW,
                            nullptr);
   if (rc != SQLITE_OK) {
     problem = db ? ErrorText(db) : sqlite3_errstr(rc);

@@ -74,6 +74,12 @@ bool IsDamage(int rc) {
   return primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT || primary == SQLITE_FORMAT;
 }
 
+std::filesystem::path InRealFolder(const std::filesystem::path& file) {
+  std::error_code ec;
+  std::filesystem::path folder = std::filesystem::canonical(file.has_parent_path() ? file.parent_path() : ".", ec);
+  return ec ? file : folder / file.filename();
+}
+
 sqlite3* OpenForReading(const std::filesystem::path& file, std::string& problem, int& rc) {
   auto attempt = [&](const std::string& name, int extraFlags) -> sqlite3* {
     sqlite3* db = nullptr;
@@ -88,10 +94,11 @@ sqlite3* OpenForReading(const std::filesystem::path& file, std::string& problem,
     sqlite3_close_v2(db);
     return nullptr;
   };
-  if (sqlite3* db = attempt(file.string(), 0)) return db;
+  std::string real = InRealFolder(file).string();
+  if (sqlite3* db = attempt(real, 0)) return db;
   if ((rc & 0xff) != SQLITE_CANTOPEN) return nullptr;
   std::string uri = "file:";
-  for (char c : file.string()) {
+  for (char c : real) {
     if (c == '%' || c == '?' || c == '#') {
       char escaped[4];
       std::snprintf(escaped, sizeof escaped, "%%%02X", static_cast<unsigned char>(c));

@@ -35,6 +35,11 @@ std::string ErrorText(sqlite3* db);
 /// True for result codes that mean the file is not a sound database.
 bool IsDamage(int rc);
 
+/// `file` in its folder with every link in the folder's path resolved. SQLite's refusal to
+/// follow links covers the whole path, while only the file itself (and its companions) must not
+/// be a link: a data folder reached through a linked home directory is a user's own.
+std::filesystem::path InRealFolder(const std::filesystem::path& file);
+
 /// A read-only connection to `file` (never following a link). On a read-only medium, where
 /// SQLite cannot make the shared-memory file a reader of a WAL database needs, the file is read
 /// as it is. Null with `problem` set when it cannot be read at all.

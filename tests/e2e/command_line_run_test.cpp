@@ -103,6 +103,18 @@ TEST_F(DataFolderRunTest, AReadOnlyFolderPlaysWithoutSavingAndSaysSoOnce) {
   EXPECT_NE(Store().find("Lives int 7"), std::string::npos) << "--dump-store reads the read-only file: " << Store();
 }
 
+TEST_F(DataFolderRunTest, AFolderReachedThroughALinkSavesAndIsReadBack) {
+  // A home on another disk: the link lies in the folders above the data folder.
+  fs::create_directories(dir / "real");
+  fs::create_directory_symlink(dir / "real", dir / "home");
+  dataDir = dir / "home" / "share" / "trapstage";
+  SeedLives(7);
+  ASSERT_EQ(Run("Stage1", 250, kWalkIntoTheSpike), 0) << Read("stdout.txt");
+  EXPECT_EQ(Read("stdout.txt").find("progress will not be saved"), std::string::npos) << Read("stdout.txt");
+  EXPECT_NE(Store().find("Lives int 6"), std::string::npos) << Store();
+  EXPECT_TRUE(fs::is_regular_file(dir / "real" / "share" / "trapstage" / "saves.db"));
+}
+
 TEST_F(DataFolderRunTest, AFullDiskIsReportedAsFullAndPlayGoesOn) {
   ScratchDisk disk("64k");
   if (!disk.Mounted()) GTEST_SKIP() << "needs the right to mount a tmpfs";

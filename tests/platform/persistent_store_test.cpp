@@ -403,6 +403,24 @@ INSTANTIATE_TEST_SUITE_P(Files, UnsafeFileTest,
                                            UnsafeCase{"DirectoryShm", "-shm", false}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+TEST_F(PersistentStoreTest, ALinkInTheFoldersAboveTheFileIsFollowed) {
+  std::filesystem::create_directories(dir / "real");
+  std::filesystem::create_directory_symlink(dir / "real", dir / "home");
+  std::filesystem::path file = dir / "home" / "data" / "saves.db";
+  LogCapture log;
+  {
+    PersistentStore store;
+    ASSERT_TRUE(store.Open(file)) << testing::PrintToString(log.Lines());
+    store.SetInt("Lives", 8);
+    ASSERT_TRUE(store.Save());
+  }
+  EXPECT_EQ(ReadRaw(dir / "real" / "data" / "saves.db"), (std::map<std::string, std::string>{{"Lives", "i:8"}}));
+  PersistentStore reader;
+  ASSERT_TRUE(reader.OpenReadOnly(file)) << testing::PrintToString(log.Lines());
+  EXPECT_EQ(reader.GetInt("Lives"), 8);
+  EXPECT_EQ(log.CountLevel(engine::LogLevel::Error), 0);
+}
+
 TEST_F(PersistentStoreTest, ReadOnlyOpenReadsAReadOnlyDiskAndWritesNothing) {
   ScratchDisk disk;
   if (!disk.Mounted()) GTEST_SKIP() << "needs the right to mount a tmpfs";
