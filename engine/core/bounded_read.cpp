@@ -102,13 +102,14 @@ std::size_t TooDeepAt(std::string_view text, int maxDepth) {
 
 }  // namespace
 
-FileText ReadRegularFile(const std::filesystem::path& file, std::size_t maxBytes) {
+FileText ReadRegularFile(const std::filesystem::path& file, std::size_t maxBytes, FinalLink link) {
   FileText result;
   // O_NONBLOCK: opening a FIFO must not wait for a writer; a regular file ignores the flag.
-  int fd = ::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+  int flags = O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY | (link == FinalLink::Refuse ? O_NOFOLLOW : 0);
+  int fd = ::open(file.c_str(), flags);
   if (fd < 0) {
     result.missing = errno == ENOENT;
-    result.problem = std::strerror(errno);
+    result.problem = link == FinalLink::Refuse && errno == ELOOP ? "is a symbolic link" : std::strerror(errno);
     return result;
   }
   struct stat info {};

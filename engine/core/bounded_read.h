@@ -23,9 +23,13 @@ struct FileText {
   bool ok() const { return problem.empty(); }
 };
 
+/// Whether the file itself may be a symbolic link (links in the folders above it are followed).
+enum class FinalLink { Follow, Refuse };
+
 /// Reads a whole regular file of at most `maxBytes`. A directory, FIFO or device is refused
-/// without blocking on it.
-FileText ReadRegularFile(const std::filesystem::path& file, std::size_t maxBytes);
+/// without blocking on it; a link, with FinalLink::Refuse ("is a symbolic link").
+FileText ReadRegularFile(const std::filesystem::path& file, std::size_t maxBytes,
+                         FinalLink link = FinalLink::Follow);
 
 /// A JSON text that cannot be used; the message starts with "line N, column M: ".
 class JsonTextError : public std::runtime_error {

@@ -19,6 +19,8 @@ SecurityCheck SecurityCheck::Enable(std::string rsaPublicKey) {
   return check;
 }
 
+bool SecurityCheck::HasUsableKey() const { return IsPublicKey(key); }
+
 struct Payment::Shared {
   std::string publicKey;
   std::atomic<bool> connected = false;
@@ -109,12 +111,16 @@ engine::Task<ResultRef<PurchaseList>> Payment::GetPurchases(ProductType) {
   store::Submit(Delay(), [done, s = shared]() mutable {
     if (int status = Blocker(*s, true)) return done.SetResult(Fail<PurchaseList>(status, MessageOf(status)));
     auto list = std::make_shared<std::vector<PurchaseInfo>>();
-    for (const auto& owned : store::Owned()) {
-      if (PurchaseRef p = Verified(s->publicKey, owned)) {
-        list->push_back(*p);
-      } else {
-        engine::Log::Warning("[bazaar] an owned purchase failed the signature check and is left out");
+    try {
+      for (const auto& owned : store::Owned()) {
+        if (PurchaseRef p = Verified(s->publicKey, owned)) {
+          list->push_back(*p);
+        } else {
+          engine::Log::Warning("[bazaar] an owned purchase failed the signature check and is left out");
+        }
       }
+    } catch (const std::exception& e) {
+      return done.SetResult(Fail<PurchaseList>(Status::Failed, e.what()));
     }
     done.SetResult(Succeed<PurchaseList>(std::move(list)));
   });
@@ -149,12 +155,16 @@ engine::Task<ResultRef<bool>> Payment::Consume(const std::string& purchaseToken)
   store::Submit(delay, [done, s = shared, purchaseToken]() mutable {
     if (int status = Blocker(*s, false)) return done.SetResult(Fail<bool>(status, MessageOf(status)));
     std::string failsFor = Config().GetString("bazaar.consume_fails_for");
-    for (const auto& owned : store::Owned()) {
-      PurchaseRef p = Verified(s->publicKey, owned);
-      if (p && p->purchaseToken == purchaseToken && !failsFor.empty() && p->productId == failsFor)
-        return done.SetResult(Fail<bool>(Status::Failed, "The store could not consume this purchase"));
+    try {
+      for (const auto& owned : store::Owned()) {
+        PurchaseRef p = Verified(s->publicKey, owned);
+        if (p && p->purchaseToken == purchaseToken && !failsFor.empty() && p->productId == failsFor)
+          return done.SetResult(Fail<bool>(Status::Failed, "The store could not consume this purchase"));
+      }
+      if (!store::Consume(purchaseToken)) return done.SetResult(Fail<bool>(Status::Failed, "No owned purchase has this token"));
+    } catch (const std::exception& e) {
+      return done.SetResult(Fail<bool>(Status::Failed, e.what()));
     }
-    if (!store::Consume(purchaseToken)) return done.SetResult(Fail<bool>(Status::Failed, "No owned purchase has this token"));
     double answerDelay = Config().GetDouble("bazaar.consume_answer_delay", 0);
     if (answerDelay <= 0) return done.SetResult(Succeed(true));
     store::Submit(answerDelay, [done]() mutable { done.SetResult(Succeed(true)); });

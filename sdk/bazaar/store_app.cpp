@@ -2,15 +2,17 @@
 
 #include <chrono>
 #include <filesystem>
-#include <fstream>
+#include <limits>
 #include <random>
 #include <sstream>
-#include <unistd.h>
+#include <utility>
 
 #include <nlohmann/json.hpp>
 
+#include "engine/core/bounded_read.h"
 #include "engine/core/log.h"
 #include "engine/core/main_thread_dispatcher.h"
+#include "engine/core/own_file.h"
 #include "engine/core/persistent_store.h"
 #include "engine/core/ref.h"
 #include "engine/core/service_thread.h"
@@ -52,31 +54,50 @@ struct Ledger {
   long long orders = 0;
 };
 
-// A damaged ledger is kept aside so that a later write cannot destroy what it still holds.
-Ledger ReadLedger() {
+// Far more than the owned purchases of any player, who consumes them at each store start.
+constexpr std::size_t kMaxLedgerBytes = 1 << 20;
+
+// The ledger's content, or a std::runtime_error saying what is wrong with it.
+Ledger ParseLedger(const std::string& text) {
+  nlohmann::json j = engine::ParseJsonText(text);
+  if (!j.is_object()) throw std::runtime_error("not a JSON object");
+  const nlohmann::json& orders = j.at("orders");
+  bool inRange = orders.is_number_unsigned() ? orders.get<unsigned long long>() <= std::numeric_limits<long long>::max()
+                                             : orders.is_number_integer() && orders.get<long long>() >= 0;
+  if (!inRange) throw std::runtime_error("\"orders\" is not a count of orders");
   Ledger ledger;
+  ledger.orders = orders.get<long long>();
+  for (const auto& p : j.at("purchases"))
+    ledger.purchases.push_back({p.at("originalJson").get<std::string>(), p.at("signature").get<std::string>()});
+  return ledger;
+}
+
+// The ledger, as the store's own file: never through a link, never a FIFO or a device, never
+// larger than kMaxLedgerBytes; such a file is left where it is and the operation fails. A damaged
+// ledger is kept aside so that a later write cannot destroy what it still holds.
+Ledger ReadLedger() {
   fs::path file = LedgerFile();
-  std::error_code ec;
-  if (!fs::exists(file, ec)) return ledger;
+  engine::FileText text = engine::ReadRegularFile(file, kMaxLedgerBytes, engine::FinalLink::Refuse);
+  if (text.missing) return {};
+  if (!text.ok()) {
+    std::string problem = file.string() + ": " + text.problem + "; the store cannot use its ledger";
+    engine::Log::Error("[bazaar] " + problem);
+    throw std::runtime_error(problem);
+  }
   try {
-    std::ifstream in(file);
-    nlohmann::json j = nlohmann::json::parse(in);
-    ledger.orders = j.at("orders").get<long long>();
-    for (const auto& p : j.at("purchases"))
-      ledger.purchases.push_back({p.at("originalJson").get<std::string>(), p.at("signature").get<std::string>()});
+    return ParseLedger(text.text);
   } catch (const std::exception& e) {
     fs::path aside = file;
     aside += ".corrupt";
+    std::error_code ec;
     fs::rename(file, aside, ec);
     engine::Log::Error("[bazaar] " + file.string() + ": unreadable ledger (" + e.what() + "), moved aside to " +
                        aside.string());
     return {};
   }
-  return ledger;
 }
 
-// Written to a temporary file that replaces the ledger in one rename, so a crash leaves either
-// the old or the new ledger.
+// Replaces the ledger in one rename, so a crash leaves either the old or the new ledger.
 void WriteLedger(const Ledger& ledger) {
   nlohmann::json j;
   j["orders"] = ledger.orders;
@@ -85,20 +106,10 @@ void WriteLedger(const Ledger& ledger) {
   fs::path file = LedgerFile();
   std::error_code ec;
   fs::create_directories(file.parent_path(), ec);
-  fs::path temp = file;
-  temp += ".tmp";
-  {
-    std::ofstream out(temp, std::ios::trunc);
-    out << j.dump() << '\n';
-    out.flush();
-    if (!out) throw std::runtime_error("cannot write " + temp.string());
+  if (std::string problem = engine::ReplaceOwnFile(file, j.dump() + "\n"); !problem.empty()) {
+    engine::Log::Error("[bazaar] the ledger was not written: " + problem);
+    throw std::runtime_error("the ledger was not written: " + problem);
   }
-  if (FILE* f = std::fopen(temp.c_str(), "rb")) {
-    ::fsync(fileno(f));
-    std::fclose(f);
-  }
-  fs::rename(temp, file, ec);
-  if (ec) throw std::runtime_error("cannot replace " + file.string() + ": " + ec.message());
 }
 
 std::string NewToken() {
@@ -129,6 +140,7 @@ std::vector<SignedPurchase> Owned() { return ReadLedger().purchases; }
 
 SignedPurchase Buy(const std::string& productId, const std::string& payload) {
   Ledger ledger = ReadLedger();
+  if (ledger.orders == std::numeric_limits<long long>::max()) throw std::runtime_error("the store has no order number left");
   ++ledger.orders;
   nlohmann::json data = {{"orderId", "BZR." + std::to_string(ledger.orders)},
                          {"purchaseToken", NewToken()},
@@ -139,7 +151,15 @@ SignedPurchase Buy(const std::string& productId, const std::string& payload) {
                          {"purchaseTime", NowMilliseconds()}};
   SignedPurchase purchase;
   purchase.originalJson = data.dump();
-  purchase.signature = Sign(Config().GetString("bazaar.store_private_key"), purchase.originalJson);
+  try {
+    purchase.signature = Sign(Config().GetString("bazaar.store_private_key"), purchase.originalJson);
+  } catch (const std::runtime_error& e) {
+    static bool warned = false;
+    if (!std::exchange(warned, true))
+      engine::Log::Warning(std::string("[bazaar] setting \"bazaar.store_private_key\": ") + e.what() +
+                           "; the store cannot sign purchases");
+    throw;
+  }
   ledger.purchases.push_back(purchase);
   WriteLedger(ledger);
   engine::Log::Info("[bazaar] paid for " + productId + ", order " + data["orderId"].get<std::string>());

@@ -20,12 +20,14 @@ void Submit(double delaySeconds, std::function<void()> job);
 /// Runs `work` on the main thread; what it queues with Submit keeps the store's order.
 void OnMainThread(std::function<void()> work);
 
-/// Store thread only. The owned purchases, in the order bought.
+/// Store thread only. The owned purchases, in the order bought. Throws std::runtime_error (with
+/// an error line) when the ledger is a link, not a regular file or too large to be one.
 std::vector<SignedPurchase> Owned();
 /// Store thread only. Records a new purchase of `productId`, signed, and writes the ledger.
 /// Throws std::runtime_error when the signing key is unusable or the ledger cannot be written.
 SignedPurchase Buy(const std::string& productId, const std::string& payload);
-/// Store thread only. Removes the purchase with this token; false when none is owned.
+/// Store thread only. Removes the purchase with this token; false when none is owned. Throws
+/// as Owned and Buy do.
 bool Consume(const std::string& purchaseToken);
 
 /// Opens the purchase sheet (main thread); `onAnswer` runs on the main thread with the answer.

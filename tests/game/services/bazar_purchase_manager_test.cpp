@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <thread>
@@ -138,6 +140,110 @@ TEST_F(StoreClientTest, ADamagedLedgerIsMovedAsideWithAnErrorNamingItAndTheStore
   Await(client.Purchase("p1_25_lives"));
   EXPECT_EQ(Owned(), std::vector<std::string>{"p1_25_lives"}) << "a fresh ledger after the damaged one";
 }
+
+// Something other than the store's own regular file where its ledger or the ledger's temporary
+// file belongs: the store neither reads nor writes through it, and says so naming the file.
+struct HostileLedgerCase {
+  const char* name;
+  enum { LinkedLedger, FifoLedger, HugeLedger, LinkedTemporaryFile } plant;
+  const char* says;  // after the path of the file planted
+};
+
+void PrintTo(const HostileLedgerCase& c, std::ostream* os) { *os << c.name; }
+
+class HostileLedgerTest : public StoreClientTest, public ::testing::WithParamInterface<HostileLedgerCase> {};
+
+std::string ReadAll(const std::filesystem::path& file) {
+  std::ifstream in(file);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+TEST_P(HostileLedgerTest, IsNeitherReadNorWrittenThrough) {
+  namespace fs = std::filesystem;
+  const HostileLedgerCase& c = GetParam();
+  BuyAndKeep("p1_25_lives");
+  fs::path ledger = sdk::bazaar::StoreApp::LedgerPath();
+  fs::path elsewhere = ledger.parent_path() / "elsewhere.json";
+  fs::path planted = ledger;
+  switch (c.plant) {
+    case HostileLedgerCase::LinkedLedger:
+      fs::rename(ledger, elsewhere);
+      fs::create_symlink(elsewhere, ledger);
+      break;
+    case HostileLedgerCase::FifoLedger:
+      fs::remove(ledger);
+      ASSERT_EQ(::mkfifo(ledger.c_str(), 0644), 0);
+      break;
+    case HostileLedgerCase::HugeLedger:
+      fs::resize_file(ledger, 400'000'000);  // sparse: no disk, and far past any real ledger
+      break;
+    case HostileLedgerCase::LinkedTemporaryFile:
+      planted += ".tmp";
+      std::ofstream(elsewhere) << "precious";
+      fs::create_symlink(elsewhere, planted);
+      break;
+  }
+  std::string before = ReadAll(elsewhere);
+  Connected();
+  auto leftovers = ConsumeLeftovers();
+  auto bought = Await(client.Purchase("p3_100_lives"));
+  EXPECT_FALSE(bought->data) << "nothing bought without a ledger to keep it in";
+  EXPECT_EQ(ReadAll(elsewhere), before);
+  std::string says = "[error] [bazaar] " + std::string(c.plant == HostileLedgerCase::LinkedTemporaryFile ? "the ledger was not written: " : "") +
+                     planted.string() + c.says;
+  EXPECT_TRUE(h.Log().Contains(says)) << testing::PrintToString(h.Log().Lines());
+  if (c.plant == HostileLedgerCase::LinkedTemporaryFile) {
+    EXPECT_EQ(leftovers, std::vector<std::string>{"p1_25_lives!"}) << "listed, and its consume not written";
+  } else {
+    EXPECT_EQ(leftovers, std::nullopt) << "the store could not list";
+    EXPECT_EQ(fs::symlink_status(ledger).type(), c.plant == HostileLedgerCase::LinkedLedger ? fs::file_type::symlink
+                                                 : c.plant == HostileLedgerCase::FifoLedger ? fs::file_type::fifo
+                                                                                            : fs::file_type::regular)
+        << "left where it is";
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Plants, HostileLedgerTest,
+    ::testing::Values(
+        HostileLedgerCase{"LinkedLedger", HostileLedgerCase::LinkedLedger, ": is a symbolic link; the store cannot use its ledger"},
+        HostileLedgerCase{"FifoLedger", HostileLedgerCase::FifoLedger, ": not a regular file; the store cannot use its ledger"},
+        HostileLedgerCase{"HugeLedger", HostileLedgerCase::HugeLedger,
+                          ": larger than 1048576 bytes; the store cannot use its ledger"},
+        HostileLedgerCase{"LinkedTemporaryFile", HostileLedgerCase::LinkedTemporaryFile, ": it is a symbolic link"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct OrdersCase {
+  const char* name;
+  const char* orders;
+  bool damaged;  // moved aside; else the purchase is refused with the ledger kept
+};
+
+class LedgerOrdersTest : public StoreClientTest, public ::testing::WithParamInterface<OrdersCase> {};
+
+TEST_P(LedgerOrdersTest, AnOrderCountAtOrPastItsLimitNeverWraps) {
+  std::string ledger = sdk::bazaar::StoreApp::LedgerPath();
+  std::string text = std::string("{\"orders\": ") + GetParam().orders + ", \"purchases\": []}";
+  std::ofstream(ledger) << text;
+  Connected();
+  auto bought = Await(client.Purchase("p1_25_lives"));
+  if (GetParam().damaged) {
+    EXPECT_TRUE(h.Log().Contains("[error] [bazaar] " + ledger + ": unreadable ledger (\"orders\" is not a count of orders)"))
+        << testing::PrintToString(h.Log().Lines());
+    ASSERT_TRUE(bought->data);
+    EXPECT_EQ(bought->data->orderId, "BZR.1") << "a fresh ledger";
+  } else {
+    EXPECT_FALSE(bought->data);
+    EXPECT_EQ(bought->message, "the store has no order number left");
+    EXPECT_EQ(ReadAll(ledger), text);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Orders, LedgerOrdersTest,
+                         ::testing::Values(OrdersCase{"Largest", "9223372036854775807", false},
+                                           OrdersCase{"PastTheLargest", "18446744073709551615", true},
+                                           OrdersCase{"Negative", "-4", true}, OrdersCase{"Fraction", "2.5", true}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(StoreClientTest, OperationsBeforeInitEndWithAnError) {
   EXPECT_TRUE(client.Purchase("p1_25_lives").IsFaulted());
