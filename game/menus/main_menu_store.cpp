@@ -40,7 +40,9 @@ engine::Task<void> MainMenu::init_bazar() {
       // Taken before the store lists what it owns: a pending purchase missing from that list was
       // consumed in an earlier run that stopped before adding its lives.
       std::vector<std::string> pendingBefore = shop::PendingTokens();
-      auto owned = co_await current->DoConsumePurchasesAsync();
+      // Each owned purchase is saved as pending before its consume: a kill between the consume and
+      // the lives still finds it at the next start.
+      auto owned = co_await current->DoConsumePurchasesAsync(shop::RecordOwnedAsPending);
       for (const auto& productId : shop::SettleStoreStart(owned, pendingBefore))
         Log::Info("LEFTOVER PURCHASE GRANTED: " + productId);
     } else {
@@ -84,7 +86,7 @@ engine::Task<void> MainMenu::PurchaseAsync(std::string product_id) {
   try {
     auto client = bazarPurchaseManager;
     auto result = co_await client->Purchase(product_id);
-    if (!result || !result->data) {
+    if (!result || !result->data || !shop::IsOwnPaidPurchase(*result->data)) {
       Log::Info("Purchase failed");
     } else {
       // Once paid, the purchase completes even when the menu has gone meanwhile.
@@ -95,7 +97,7 @@ engine::Task<void> MainMenu::PurchaseAsync(std::string product_id) {
       if (!consumed) {
         Log::Info("Consume failed");
       } else {
-        shop::GrantConsumed(token, product_id, consumed->status != sdk::bazaar::Status::Ok);
+        shop::GrantConsumed(token, product_id);
         if (self && purchasePanel) purchasePanel->SetActive(true);
         Log::Info("PURCHASE SUCCESS");
       }

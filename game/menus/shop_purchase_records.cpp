@@ -6,8 +6,9 @@
 
 #include <nlohmann/json.hpp>
 
-#include "engine/core/math.h"
 #include "engine/core/log.h"
+#include "engine/core/math.h"
+#include "engine/core/settings.h"
 #include "engine/platform/player_prefs.h"
 #include "game/core/persistent_keys.h"
 
@@ -28,8 +29,21 @@ nlohmann::json ReadJson(const char* key, nlohmann::json::value_t expected) {
   return nullptr;
 }
 
+/// Lives a pack adds; 0 for any other product id.
+int PackLives(const std::string& productId) {
+  if (productId == "p1_25_lives") return 25;
+  if (productId == "p2_50_lives") return 50;
+  if (productId == "p3_100_lives") return 100;
+  return 0;
+}
+
+void AddLives(const std::string& productId) {
+  PlayerPrefs::SetInt(PersistentKeys::Lives,
+                      engine::math::AddClamped(PlayerPrefs::GetInt(PersistentKeys::Lives, kDefaultLives), PackLives(productId)));
+}
+
 /// The saved bookkeeping: purchases pending (paid, lives not added; token to product id) and
-/// purchases granted (lives added while the store still owns them).
+/// the tokens of every purchase whose lives were added.
 struct Records {
   std::map<std::string, std::string> pending;
   std::vector<std::string> granted;
@@ -61,28 +75,24 @@ struct Records {
     }
   }
 
-  bool ForgetGranted(const std::string& token) {
-    auto it = std::find(granted.begin(), granted.end(), token);
-    if (it == granted.end()) return false;
-    granted.erase(it);
+  bool WasGranted(const std::string& token) const {
+    return std::find(granted.begin(), granted.end(), token) != granted.end();
+  }
+
+  /// Adds the pack's lives unless this token added them before; true when it adds them now.
+  bool Grant(const std::string& token, const std::string& productId) {
+    if (WasGranted(token)) return false;
+    AddLives(productId);
+    granted.push_back(token);
     return true;
   }
 };
 
-/// Lives a pack adds; 0 for any other product id.
-int PackLives(const std::string& productId) {
-  if (productId == "p1_25_lives") return 25;
-  if (productId == "p2_50_lives") return 50;
-  if (productId == "p3_100_lives") return 100;
-  return 0;
-}
-
-void AddLives(const std::string& productId) {
-  PlayerPrefs::SetInt(PersistentKeys::Lives,
-                      engine::math::AddClamped(PlayerPrefs::GetInt(PersistentKeys::Lives, kDefaultLives), PackLives(productId)));
-}
-
 }  // namespace
+
+bool IsOwnPaidPurchase(const sdk::bazaar::PurchaseInfo& purchase) {
+  return purchase.purchaseState == 0 && purchase.packageName == engine::Settings::Current().GetString("package_id");
+}
 
 void RecordPending(const std::string& purchaseToken, const std::string& productId) {
   Records r = Records::Load();
@@ -91,11 +101,22 @@ void RecordPending(const std::string& purchaseToken, const std::string& productI
   PlayerPrefs::Save();
 }
 
-bool GrantConsumed(const std::string& purchaseToken, const std::string& productId, bool storeStillOwns) {
+void RecordOwnedAsPending(const std::vector<sdk::bazaar::PurchaseInfo>& owned) {
+  Records r = Records::Load();
+  bool changed = false;
+  for (const auto& purchase : owned) {
+    if (!IsOwnPaidPurchase(purchase) || r.WasGranted(purchase.purchaseToken)) continue;
+    changed |= r.pending.emplace(purchase.purchaseToken, purchase.productId).second;
+  }
+  if (!changed) return;
+  r.Write();
+  PlayerPrefs::Save();
+}
+
+bool GrantConsumed(const std::string& purchaseToken, const std::string& productId) {
   Records r = Records::Load();
   if (!r.pending.erase(purchaseToken)) return false;
-  AddLives(productId);
-  if (storeStillOwns) r.granted.push_back(purchaseToken);
+  r.Grant(purchaseToken, productId);
   r.Write();
   PlayerPrefs::Save();
   return true;
@@ -113,27 +134,23 @@ std::vector<std::string> SettleStoreStart(const std::optional<std::vector<BazarP
   if (!owned) return {};
   Records r = Records::Load();
   std::vector<std::string> granted;
-  auto grant = [&](const std::string& productId) {
-    AddLives(productId);
-    granted.push_back(productId);
-  };
   bool changed = false;
-  std::set<std::string> ownedTokens;
-  for (const auto& leftover : *owned) {
-    const std::string& token = leftover.purchase.purchaseToken;
-    ownedTokens.insert(token);
-    if (!leftover.consumed) continue;
-    changed = true;
-    if (r.pending.erase(token) || !r.ForgetGranted(token)) grant(leftover.purchase.productId);
-  }
-  for (const auto& token : pendingBefore) {
+  auto settle = [&](const std::string& token) {
     auto it = r.pending.find(token);
-    // Still owned (its consume failed again), or granted by its purchase meanwhile.
-    if (ownedTokens.count(token) || it == r.pending.end()) continue;
-    grant(it->second);
+    if (it == r.pending.end()) return;
+    if (r.Grant(token, it->second)) granted.push_back(it->second);
     r.pending.erase(it);
     changed = true;
+  };
+  std::set<std::string> ownedTokens;
+  for (const auto& leftover : *owned) {
+    ownedTokens.insert(leftover.purchase.purchaseToken);
+    if (leftover.consumed) settle(leftover.purchase.purchaseToken);
   }
+  // A pending purchase the store no longer lists was consumed before its lives were saved; one
+  // still listed stays pending (its consume failed again).
+  for (const auto& token : pendingBefore)
+    if (!ownedTokens.count(token)) settle(token);
   if (!changed) return {};
   r.Write();
   PlayerPrefs::Save();

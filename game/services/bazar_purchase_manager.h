@@ -2,6 +2,7 @@
 // The game's client for in-app purchases at the Bazaar store: connect, consume the leftovers,
 // buy one product, consume one purchase. It grants nothing and logs nothing; the menu does.
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -26,10 +27,11 @@ class BazarPurchaseManager {
   /// Creates the billing client with the store key (the setting "bazaar.store_key") and
   /// connects it; true when the connection succeeded.
   engine::Task<bool> init();
+  using OwnedListener = std::function<void(const std::vector<sdk::bazaar::PurchaseInfo>&)>;
   /// Consumes, one after another in list order, every purchase the store lists as owned; a
-  /// failing consume does not stop the others. Completes with what it tried, in order; nullopt
-  /// when the store could not give its list.
-  engine::Task<std::optional<std::vector<Leftover>>> DoConsumePurchasesAsync();
+  /// failing consume does not stop the others. `beforeConsuming`, when set, gets the list first.
+  /// Completes with what it tried, in order; nullopt when the store could not give its list.
+  engine::Task<std::optional<std::vector<Leftover>>> DoConsumePurchasesAsync(OwnedListener beforeConsuming = {});
   /// Buys `product_id`; the store's result, whatever its status.
   engine::Task<sdk::bazaar::ResultRef<sdk::bazaar::PurchaseRef>> Purchase(std::string product_id);
   /// Consumes the purchase with this token; the store's result, whatever its status.

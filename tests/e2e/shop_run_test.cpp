@@ -5,6 +5,7 @@
 
 #include <signal.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -12,12 +13,15 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <thread>
 
 #include <nlohmann/json.hpp>
+
+#include "sdk/bazaar/signature.h"
 
 extern char** environ;
 
@@ -50,17 +54,22 @@ class ShopRunTest : public ::testing::Test {
     return pid;
   }
 
-  /// Waits (bounded) until the game's log holds `line`, then kills the game with SIGKILL.
-  void KillAfter(pid_t pid, const std::string& line) {
+  /// Waits (bounded) until the game's log holds `line` (`times` times), then kills the game
+  /// with SIGKILL.
+  void KillAfter(pid_t pid, const std::string& line, int times = 1) {
+    KillWhen(pid, [&] { return Occurrences(Log(), line) >= times; }, "no \"" + line + "\" in the log");
+  }
+  /// Waits (bounded) until `ready` holds, then kills the game with SIGKILL.
+  void KillWhen(pid_t pid, const std::function<bool()>& ready, const std::string& what) {
     bool seen = false;
     for (int i = 0; i < 3000 && !seen; ++i) {
-      seen = Log().find(line) != std::string::npos;
+      seen = ready();
       if (!seen) std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     ::kill(pid, SIGKILL);
     int status = 0;
     ::waitpid(pid, &status, 0);
-    ASSERT_TRUE(seen) << "no \"" << line << "\" in the log:\n" << Log() << Read("stdout.txt");
+    ASSERT_TRUE(seen) << what << ":\n" << Log() << Read("stdout.txt");
     ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
   }
 
@@ -91,6 +100,28 @@ class ShopRunTest : public ::testing::Test {
     return s.str();
   }
   std::string Log() { return Read("game.log"); }
+
+  static int Occurrences(const std::string& text, const std::string& part) {
+    int n = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+    return n;
+  }
+
+  /// Writes the store app's ledger as owning one pack of `productId` per token, signed with the
+  /// store's key from the game's settings: paid at the store, unknown to the game.
+  void PlantOwned(const std::vector<std::string>& tokens, const std::string& productId) {
+    nlohmann::json settings = nlohmann::json::parse(std::ifstream(std::string(TRAPSTAGE_ASSETS_DIR) + "/settings.json"));
+    nlohmann::json ledger = {{"orders", tokens.size()}, {"purchases", nlohmann::json::array()}};
+    for (const std::string& token : tokens) {
+      std::string data = nlohmann::json{{"orderId", "BZR." + token}, {"purchaseToken", token}, {"developerPayload", ""},
+                                        {"packageName", settings.at("package_id")}, {"productId", productId},
+                                        {"purchaseState", 0}, {"purchaseTime", 1700000000000}}
+                             .dump();
+      ledger["purchases"].push_back(
+          {{"originalJson", data}, {"signature", sdk::bazaar::Sign(settings.at("bazaar.store_private_key"), data)}});
+    }
+    std::ofstream(dir / "data" / "bazaar_store.json") << ledger.dump();
+  }
 
   fs::path dir;
 };
@@ -144,6 +175,63 @@ TEST_F(ShopRunTest, APurchaseKilledAfterTheStoreConsumedItGetsItsLivesOnceAtTheN
   store = Store();
   EXPECT_NE(store.find("Lives int 175\n"), std::string::npos) << store;
   EXPECT_EQ(Log().find("LEFTOVER PURCHASE GRANTED"), std::string::npos);
+}
+
+// The store start records each purchase the store owns as pending before consuming it: killed
+// anywhere in the start, the next start still adds every pack's lives, once.
+struct StartKill {
+  const char* name;
+  const char* line;
+  int times;
+};
+
+void PrintTo(const StartKill& c, std::ostream* os) { *os << c.name; }
+
+class StoreStartKillTest : public ShopRunTest, public ::testing::WithParamInterface<StartKill> {};
+
+TEST_P(StoreStartKillTest, LosesNoLivesAndAddsNoneTwice) {
+  PlantOwned({"t1", "t2", "t3"}, "p3_100_lives");
+  KillAfter(Start(""), GetParam().line, GetParam().times);
+  // Settled: the store owns nothing and the game holds nothing pending.
+  KillWhen(Start(""), [&] { return Owned().empty() && Store().find("PendingPurchases") == std::string::npos; },
+           "the second start did not settle");
+  std::string store = Store();
+  EXPECT_NE(store.find("Lives int 350\n"), std::string::npos) << store;
+}
+
+INSTANTIATE_TEST_SUITE_P(Kills, StoreStartKillTest,
+                         ::testing::Values(StartKill{"Connected", "after init: True", 1},
+                                           StartKill{"FirstConsumed", "[bazaar] consumed p3_100_lives", 1},
+                                           StartKill{"SecondConsumed", "[bazaar] consumed p3_100_lives", 2},
+                                           StartKill{"ThirdConsumed", "[bazaar] consumed p3_100_lives", 3}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A ledger that is no regular file of a sane size: the store start reports it and the game
+// still ends at its frame budget, the ledger left as it is.
+TEST_F(ShopRunTest, AFifoOrHugeLedgerNeitherHangsNorFillsMemory) {
+  struct Case {
+    const char* name;
+    std::function<void(const fs::path&)> plant;
+    const char* says;
+  };
+  const Case cases[] = {
+      {"fifo", [](const fs::path& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0644), 0); }, "not a regular file"},
+      {"huge", [](const fs::path& p) { std::ofstream(p).close(); fs::resize_file(p, 400'000'000); },
+       "larger than 1048576 bytes"},
+  };
+  for (const Case& c : cases) {
+    fs::path ledger = dir / "data" / "bazaar_store.json";
+    fs::remove(ledger);
+    c.plant(ledger);
+    std::ofstream(dir / "input.txt") << "";
+    fs::remove(dir / "game.log");
+    std::string cmd = std::string(TRAPSTAGE_BINARY) + " --headless --scene MainMenu --frames 1000 --dt 0.02 --data-dir " +
+                      (dir / "data").string() + " --log " + (dir / "game.log").string() +
+                      " --set bazaar.delay=0 > /dev/null 2>&1";
+    EXPECT_EQ(std::system(cmd.c_str()), 0) << c.name;
+    EXPECT_NE(Log().find(ledger.string() + ": " + c.says + "; the store cannot use its ledger"), std::string::npos)
+        << c.name << "\n" << Log();
+  }
 }
 
 }  // namespace

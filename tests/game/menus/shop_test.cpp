@@ -4,6 +4,7 @@
 #include <limits>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "engine/core/engine.h"
 #include "engine/core/game_object.h"
@@ -229,8 +230,56 @@ TEST_F(ShopTest, AConsumeThatFailsStillAddsTheLivesAndTheNextStartConsumesWithou
   Open();
   EXPECT_TRUE(Owned().empty());
   EXPECT_EQ(SavedLives(), 75);
-  EXPECT_EQ(SavedText("GrantedPurchaseTokens"), "(none)");
+  EXPECT_NE(SavedText("GrantedPurchaseTokens"), "(none)") << "kept: a token adds its lives once, ever";
 }
+
+// Purchases the store lists at the store start that must add no lives, or only once.
+struct GrantRuleCase {
+  const char* name;
+  std::vector<nlohmann::json> owned;
+  const char* grantedBefore;  // the saved "GrantedPurchaseTokens", or nullptr
+  std::optional<int> lives;
+};
+
+void PrintTo(const GrantRuleCase& c, std::ostream* os) { *os << c.name; }
+
+class GrantRuleTest : public ShopTest, public ::testing::WithParamInterface<GrantRuleCase> {};
+
+TEST_P(GrantRuleTest, OnlyOwnPaidPurchasesAddLivesAndEachTokenOnce) {
+  const GrantRuleCase& c = GetParam();
+  PlantOwned(c.owned);
+  if (c.grantedBefore) engine::PlayerPrefs::SetString("GrantedPurchaseTokens", c.grantedBefore);
+  ASSERT_TRUE(engine::PlayerPrefs::Save());
+  Open();
+  EXPECT_EQ(SavedLives(), c.lives);
+  EXPECT_TRUE(Owned().empty()) << "every listed purchase is consumed";
+  Open();
+  EXPECT_EQ(SavedLives(), c.lives) << "nothing added by a second start";
+}
+
+nlohmann::json With(nlohmann::json data, const char* key, nlohmann::json value) {
+  data[key] = std::move(value);
+  return data;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Leftovers, GrantRuleTest,
+    ::testing::Values(
+        GrantRuleCase{"OneTokenListedTwice",
+                      {PurchaseData("t1", "p3_100_lives"), PurchaseData("t1", "p3_100_lives")},
+                      nullptr, 150},
+        GrantRuleCase{"NotPurchased", {With(PurchaseData("t1", "p3_100_lives"), "purchaseState", 1)}, nullptr,
+                      std::nullopt},
+        GrantRuleCase{"AnotherPackage",
+                      {With(PurchaseData("t1", "p3_100_lives"), "packageName", "com.other.game")}, nullptr,
+                      std::nullopt},
+        GrantRuleCase{"GrantedInAnEarlierRun", {PurchaseData("t1", "p3_100_lives")}, "[\"t1\"]", std::nullopt},
+        GrantRuleCase{"TwoTokensBesideABadOne",
+                      {PurchaseData("t1", "p1_25_lives"),
+                       With(PurchaseData("t2", "p3_100_lives"), "purchaseState", 2),
+                       PurchaseData("t3", "p2_50_lives")},
+                      nullptr, 125}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 struct PendingCase {
   const char* name;

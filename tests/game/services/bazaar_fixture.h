@@ -10,12 +10,14 @@
 #include <fstream>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
 #include "engine/core/main_thread_dispatcher.h"
 #include "engine/core/task.h"
 #include "sdk/bazaar/bazaar.h"
+#include "sdk/bazaar/signature.h"
 #include "tests/game/services/services_fixture.h"
 
 namespace game::test {
@@ -57,6 +59,13 @@ inline const StoreKeys& ForgerKeyPair() {
   return keys;
 }
 
+/// The store's data of a purchase for the tests' package ("package_id"), as the store writes it.
+inline nlohmann::json PurchaseData(const std::string& token, const std::string& productId) {
+  return {{"orderId", "BZR." + token},           {"purchaseToken", token},  {"developerPayload", ""},
+          {"packageName", "com.trapstage.test"}, {"productId", productId}, {"purchaseState", 0},
+          {"purchaseTime", 1700000000000}};
+}
+
 class BazaarTest : public ServicesTest {
  protected:
   explicit BazaarTest(HarnessOptions options = StoreOnDisk()) : ServicesTest(std::move(options)) {
@@ -92,6 +101,16 @@ class BazaarTest : public ServicesTest {
     return ids;
   }
 
+  /// Writes the store's ledger as owning `purchases` (the store's purchase data), each signed
+  /// with the store's key.
+  static void PlantOwned(const std::vector<nlohmann::json>& purchases) {
+    nlohmann::json ledger = {{"orders", purchases.size()}, {"purchases", nlohmann::json::array()}};
+    for (const auto& data : purchases)
+      ledger["purchases"].push_back({{"originalJson", data.dump()},
+                                     {"signature", sdk::bazaar::Sign(StoreKeyPair().privateKey, data.dump())}});
+    std::filesystem::create_directories(std::filesystem::path(sdk::bazaar::StoreApp::LedgerPath()).parent_path());
+    std::ofstream(sdk::bazaar::StoreApp::LedgerPath()) << ledger.dump();
+  }
   /// Pays for `productId` through a billing client of its own, leaving it owned (signed with
   /// whatever key the store holds now).
   void BuyAndKeep(const std::string& productId) {
