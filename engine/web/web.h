@@ -9,7 +9,9 @@
 //
 // Certificates are always checked: against the CA bundle named by the setting "web.ca_bundle",
 // or libcurl's default bundle when that is unset. Only https and http addresses are fetched and
-// redirects are not followed.
+// redirects are not followed. Every exchange is bounded: "web.connect_timeout_seconds" (10) to
+// connect, "web.timeout_seconds" (30) in all, and an answer's body of "web.max_body_bytes"
+// (65536) at most.
 
 #include <atomic>
 #include <memory>
@@ -49,11 +51,12 @@ class WebRequest {
   /// True once the exchange has ended, however it ended.
   bool IsDone() const { return done.load(std::memory_order_acquire); }
 
-  /// Meaningful once done. Success: the exchange completed with an HTTP status below 400;
-  /// ProtocolError: a status of 400 or more; ConnectionError: no exchange (refused, name
-  /// resolution, certificate, aborted).
+  /// Meaningful once done. Success: the exchange completed with an HTTP status of 2xx;
+  /// ProtocolError: any other status (a redirect included); ConnectionError: no exchange
+  /// (refused, name resolution, certificate, a timeout, aborted); DataProcessingError: an answer
+  /// the client could not take (its body past the bound).
   Result result() const { return IsDone() ? outcome : Result::InProgress; }
-  /// The answer's body as text.
+  /// The answer's body as text (empty unless the request succeeded).
   const std::string& text() const { return body; }
   /// What went wrong, in the HTTP client's words; empty on success.
   const std::string& error() const { return errorText; }

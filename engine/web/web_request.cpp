@@ -1,6 +1,7 @@
 #include <curl/curl.h>
 #include <dlfcn.h>
 
+#include <algorithm>
 #include <optional>
 
 #include "engine/core/settings.h"
@@ -13,6 +14,8 @@ namespace {
 // some twenty-five libraries (TLS, Kerberos, LDAP, SSH) whose loading would cost every start
 // about 15 ms before the first frame.
 constexpr const char* kCurlLibrary = "libcurl.so.4";
+
+constexpr std::size_t kDefaultMaxBodyBytes = 64 * 1024;
 
 struct Curl {
   decltype(&curl_global_init) global_init;
@@ -63,9 +66,29 @@ const Curl* LoadCurl(std::string& failure) {
   return curl ? &*curl : nullptr;
 }
 
+// The answer's body, never more than `limit` bytes: past it the transfer stops.
+struct BoundedBody {
+  std::string* text;
+  std::size_t limit;
+  bool overflowed = false;
+};
+
 size_t CollectBody(char* data, size_t size, size_t count, void* out) {
-  static_cast<std::string*>(out)->append(data, size * count);
+  auto* body = static_cast<BoundedBody*>(out);
+  if (body->text->size() + size * count > body->limit) {
+    body->overflowed = true;
+    return 0;  // libcurl ends the transfer with CURLE_WRITE_ERROR
+  }
+  body->text->append(data, size * count);
   return size * count;
+}
+
+// A duration setting in seconds as libcurl's milliseconds; `fallback` for anything but a positive
+// number (a day at most).
+long Milliseconds(const char* key, double fallback) {
+  double seconds = Settings::Current().GetDouble(key, fallback);
+  if (!(seconds > 0)) seconds = fallback;
+  return static_cast<long>(std::min(seconds, 86400.0) * 1000 + 0.5);
 }
 
 // libcurl calls this often during a transfer, connecting included; non-zero aborts it.
@@ -144,8 +167,12 @@ void WebRequest::Run() {
   lib->easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
   if (!caBundle.empty()) lib->easy_setopt(curl, CURLOPT_CAINFO, caBundle.c_str());
   lib->easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+  long long maxBody = Settings::Current().GetInt("web.max_body_bytes", kDefaultMaxBodyBytes);
+  BoundedBody bounded{&body, maxBody > 0 ? static_cast<std::size_t>(maxBody) : kDefaultMaxBodyBytes};
   lib->easy_setopt(curl, CURLOPT_WRITEFUNCTION, CollectBody);
-  lib->easy_setopt(curl, CURLOPT_WRITEDATA, &body);
+  lib->easy_setopt(curl, CURLOPT_WRITEDATA, &bounded);
+  lib->easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, Milliseconds("web.connect_timeout_seconds", 10));
+  lib->easy_setopt(curl, CURLOPT_TIMEOUT_MS, Milliseconds("web.timeout_seconds", 30));
   lib->easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
   lib->easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, CheckAbort);
   lib->easy_setopt(curl, CURLOPT_XFERINFODATA, &abort);
@@ -154,17 +181,22 @@ void WebRequest::Run() {
   CURLcode code = lib->easy_perform(curl);
   if (code == CURLE_OK) {
     lib->easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
-    if (status >= 400) {
+    // Redirects are not followed, so a 3xx answer is no more a success than a 4xx one.
+    if (status < 200 || status >= 300) {
       outcome = Result::ProtocolError;
-      errorText = "HTTP/1.1 " + std::to_string(status) + " error";
+      errorText = "HTTP/1.1 " + std::to_string(status) + (status >= 400 ? " error" : ", not a success");
     } else {
       outcome = Result::Success;
     }
+  } else if (bounded.overflowed) {
+    outcome = Result::DataProcessingError;
+    errorText = "the answer is larger than " + std::to_string(bounded.limit) + " bytes";
   } else {
     outcome = code == CURLE_WRITE_ERROR || code == CURLE_BAD_CONTENT_ENCODING ? Result::DataProcessingError
                                                                               : Result::ConnectionError;
     errorText = errorBuffer[0] ? errorBuffer : lib->easy_strerror(code);
   }
+  if (outcome != Result::Success) body.clear();
   lib->slist_free_all(headers);
   lib->easy_cleanup(curl);
   done.store(true, std::memory_order_release);

@@ -66,9 +66,10 @@ const TestCertificates& Certificates() {
 /// An HTTPS server on 127.0.0.1 at a port the system picks, answering the registration path.
 class Backend {
  public:
-  Backend(int status, std::string body)
+  /// `trickle`: the answer's body comes a byte at a time, 20 a second, without end.
+  Backend(int status, std::string body, bool trickle = false)
       : server(Certificates().cert.c_str(), Certificates().key.c_str()), status(status), answer(std::move(body)) {
-    server.Post("/kavo/api/", [this](const httplib::Request& req, httplib::Response& res) {
+    server.Post("/kavo/api/", [this, trickle](const httplib::Request& req, httplib::Response& res) {
       {
         std::unique_lock lock(mutex);
         received = req.body;
@@ -78,7 +79,15 @@ class Backend {
         released.wait(lock, [this] { return !holding; });
       }
       res.status = this->status;
-      res.set_content(answer, "text/plain");
+      if (this->status / 100 == 3) res.set_header("Location", "http://127.0.0.1/elsewhere");
+      if (trickle) {
+        res.set_chunked_content_provider("text/plain", [](size_t, httplib::DataSink& sink) {
+          std::this_thread::sleep_for(std::chrono::milliseconds(50));
+          return sink.write("x", 1);
+        });
+      } else {
+        res.set_content(answer, "text/plain");
+      }
     });
     port = server.bind_to_any_port("127.0.0.1");
     // Bound and listening already: connections wait in the backlog until the loop accepts them.
@@ -117,6 +126,28 @@ class Backend {
   std::string answer;
   int port = 0;
   std::thread thread;
+};
+
+/// A TCP listener on 127.0.0.1 that never accepts: the system completes the handshake and the
+/// connection then hears nothing.
+class SilentListener {
+ public:
+  SilentListener() : socket(::socket(AF_INET, SOCK_STREAM, 0)) {
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ::bind(socket, reinterpret_cast<sockaddr*>(&a), sizeof a);
+    ::listen(socket, 4);
+    socklen_t len = sizeof a;
+    ::getsockname(socket, reinterpret_cast<sockaddr*>(&a), &len);
+    port = ntohs(a.sin_port);
+  }
+  ~SilentListener() { ::close(socket); }
+  std::string Host() const { return "127.0.0.1:" + std::to_string(port); }
+
+ private:
+  int socket;
+  int port = 0;
 };
 
 /// A port on 127.0.0.1 where nothing listens: bound, then closed again.
@@ -182,11 +213,21 @@ TEST_F(ServerTest, TheAnswersBodyIsLogged) {
   EXPECT_TRUE(h.Log().Has(LogLevel::Info, "Response: registered"));
 }
 
+TEST_F(ServerTest, ALongAnswerIsLoggedByItsStartAndItsSize) {
+  Backend backend(200, std::string(5000, 'a'));
+  Set("backend.host", backend.Host());
+  Register();
+  AwaitOutcome();
+  EXPECT_EQ(Outcome(), (std::vector<std::string>{"[info] Device ID sent successfully!",
+                                                 "[info] Response: " + std::string(200, 'a') + "... (5000 bytes)"}));
+}
+
 struct FailureCase {
   const char* name;
   int status;            // 0: no backend listening
   bool trustedCa;
   const char* errorPart;  // a fragment of the client's description
+  std::string body = "not for you";
 };
 
 class RegistrationFailureTest : public ServerTest, public ::testing::WithParamInterface<FailureCase> {};
@@ -194,8 +235,9 @@ class RegistrationFailureTest : public ServerTest, public ::testing::WithParamIn
 TEST_P(RegistrationFailureTest, FailuresLogOneErrorLineAndNothingElse) {
   const FailureCase& c = GetParam();
   std::unique_ptr<Backend> backend;
+  Set("web.max_body_bytes", 1000);
   if (c.status) {
-    backend = std::make_unique<Backend>(c.status, "not for you");
+    backend = std::make_unique<Backend>(c.status, c.body);
     Set("backend.host", backend->Host());
   } else {
     Set("backend.host", "127.0.0.1:" + std::to_string(ClosedPort()));
@@ -216,13 +258,59 @@ INSTANTIATE_TEST_SUITE_P(Failures, RegistrationFailureTest,
                          ::testing::Values(FailureCase{"NotFound", 404, true, "404"},
                                            FailureCase{"ServerError", 500, true, "500"},
                                            FailureCase{"ConnectionRefused", 0, true, "onnect"},
+                                           FailureCase{"RedirectToHttp", 302, true, "302"},
+                                           FailureCase{"AnswerPastTheBound", 200, true, "larger than 1000 bytes",
+                                                       std::string(100000, 'z')},
                                            FailureCase{"UntrustedCertificate", 200, false, "certificate"}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(ServerTest, WithoutABackendHostTheRegistrationFailsWithAnErrorLine) {
+// Each stalled exchange ends at its timeout (set short here) with one error line.
+struct StallCase {
+  const char* name;
+  enum { NeverAccepted, NeverAnswered, Trickled } stall;
+  const char* timeoutSetting;  // the one set short; the other stays long
+  const char* says;            // in the client's words
+};
+
+void PrintTo(const StallCase& c, std::ostream* os) { *os << c.name; }
+
+class RegistrationStallTest : public ServerTest, public ::testing::WithParamInterface<StallCase> {};
+
+TEST_P(RegistrationStallTest, EndsAtItsTimeoutWithOneErrorLine) {
+  const StallCase& c = GetParam();
+  Set("web.connect_timeout_seconds", 600);
+  Set("web.timeout_seconds", 600);
+  Set(c.timeoutSetting, 0.3);
+  SilentListener listener;
+  std::unique_ptr<Backend> backend;
+  if (c.stall == StallCase::NeverAccepted) {
+    Set("backend.host", listener.Host());
+  } else {
+    backend = std::make_unique<Backend>(200, "", c.stall == StallCase::Trickled);
+    if (c.stall == StallCase::NeverAnswered) backend->Hold();
+    Set("backend.host", backend->Host());
+  }
   Register();
   AwaitOutcome();
-  EXPECT_EQ(h.Log().CountLevel(LogLevel::Error), 1);
+  std::vector<std::string> lines = Outcome();
+  ASSERT_EQ(lines.size(), 1u) << testing::PrintToString(lines);
+  EXPECT_TRUE(lines[0].starts_with("[error] Error: ")) << lines[0];
+  EXPECT_NE(lines[0].find(c.says), std::string::npos) << lines[0];
+}
+
+INSTANTIATE_TEST_SUITE_P(Stalls, RegistrationStallTest,
+                         ::testing::Values(StallCase{"NeverAccepted", StallCase::NeverAccepted, "web.connect_timeout_seconds",
+                                                                     "connection timeout"},
+                                           StallCase{"NeverAnswered", StallCase::NeverAnswered, "web.timeout_seconds", "timed out"},
+                                           StallCase{"Trickled", StallCase::Trickled, "web.timeout_seconds", "timed out"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ServerTest, WithoutABackendHostNothingIsSentAndOneErrorLineSaysSo) {
+  Register();
+  AwaitOutcome();
+  EXPECT_EQ(Outcome(), (std::vector<std::string>{
+                           "[error] Error: no backend host is set (the setting \"backend.host\"); the device is not "
+                           "registered"}));
 }
 
 TEST_F(ServerTest, AnObjectDestroyedWhileWaitingReleasesTheRequestAndLogsNothing) {
