@@ -27,19 +27,23 @@ struct Systems::Parts {
 
 namespace {
 
-/// A script played in a real window: the window's own events are still read, so closing it quits.
+/// A script played in a real window: the window's own events are still read, so closing it quits
+/// and minimising it pauses the application.
 class ScriptInWindow : public engine::InputBackend {
  public:
   explicit ScriptInWindow(std::unique_ptr<engine::ScriptedInput> s) : script(std::move(s)) {}
   void Poll(engine::InputSystem& input) override {
     SDL_Event event;
-    while (SDL_PollEvent(&event))
+    while (SDL_PollEvent(&event)) {
+      if (pause.Handle(event, input.Owner())) continue;
       if (event.type == SDL_QUIT) input.Owner().RequestQuit();
+    }
     script->Poll(input);
   }
 
  private:
   std::unique_ptr<engine::ScriptedInput> script;
+  engine::WindowPause pause;
 };
 
 std::unique_ptr<engine::InputBackend> MakeInput(const CommandLine& cl) {

@@ -12,6 +12,9 @@
 #include "engine/core/math.h"
 #include "engine/core/ref.h"
 
+// SDL's event type, declared as SDL declares it (the header is not needed here).
+union SDL_Event;
+
 namespace engine {
 
 class Engine;
@@ -122,6 +125,18 @@ class InputSystem : public EngineSystem {
 /// Parses a key name as written in scripts ("Left", "Space", ...); None when unknown.
 KeyCode KeyCodeFromName(std::string_view name);
 
+/// The application pause of a desktop window: minimising (or hiding) the window pauses the
+/// application, restoring it resumes it, each once (Engine::SetApplicationPaused). The focus moving
+/// to another window does not: the game stays in view and plays on.
+class WindowPause {
+ public:
+  /// Acts on `event` when it is a window event; true when it was one.
+  bool Handle(const SDL_Event& event, Engine& engine);
+
+ private:
+  bool paused = false;
+};
+
 /// Live backend: drains the SDL event queue. Keyboard keys, the left mouse button (pointer 0) and
 /// touch fingers (pointers 1 and up, positions in window pixels); closing the window requests quit.
 /// SDL's video subsystem must be initialised by the window owner.
@@ -132,6 +147,7 @@ class LiveInput : public InputBackend {
  private:
   std::vector<long long> fingers;  // SDL finger id per pointer slot (index + 1 = pointer id)
   int PointerIdForFinger(long long fingerId, bool create);
+  WindowPause pause;
 };
 
 /// Replay backend: the --input script. Lines are `FRAME VERB [ARG]`; a `#` at the start of a line

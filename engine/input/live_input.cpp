@@ -43,6 +43,24 @@ PointerEvent MakePointer(PointerEvent::Kind kind, int id, Vector2 position) {
 
 }  // namespace
 
+bool WindowPause::Handle(const SDL_Event& event, Engine& engine) {
+  if (event.type != SDL_WINDOWEVENT) return false;
+  switch (event.window.event) {
+    case SDL_WINDOWEVENT_MINIMIZED:
+    case SDL_WINDOWEVENT_HIDDEN:
+      if (!paused) engine.SetApplicationPaused(paused = true);
+      break;
+    case SDL_WINDOWEVENT_RESTORED:
+    case SDL_WINDOWEVENT_MAXIMIZED:
+    case SDL_WINDOWEVENT_SHOWN:
+      if (paused) engine.SetApplicationPaused(paused = false);
+      break;
+    default:
+      break;
+  }
+  return true;
+}
+
 int LiveInput::PointerIdForFinger(long long fingerId, bool create) {
   for (std::size_t i = 0; i < fingers.size(); ++i)
     if (fingers[i] == fingerId) return static_cast<int>(i) + 1;
@@ -60,6 +78,7 @@ int LiveInput::PointerIdForFinger(long long fingerId, bool create) {
 void LiveInput::Poll(InputSystem& input) {
   SDL_Event event;
   while (SDL_PollEvent(&event)) {
+    if (pause.Handle(event, input.Owner())) continue;
     switch (event.type) {
       case SDL_QUIT:
         input.Owner().RequestQuit();

@@ -4,6 +4,7 @@
 #include <SDL.h>
 
 #include "engine/core/engine.h"
+#include "engine/core/game_object.h"
 #include "engine/core/log.h"
 #include "engine/input/input.h"
 
@@ -102,6 +103,41 @@ TEST_F(LiveInputTest, FingersGetStableIdsScaledToTheWindow) {
   Finger(SDL_FINGERUP, 777, 0.0f, 0.0f);  // never went down: ignored
   engine.Frame(0.02f);
   EXPECT_EQ(Pointers(), (std::vector<std::pair<Kind, int>>{{Kind::Up, 1}, {Kind::Move, 2}, {Kind::Down, 1}}));
+}
+
+class PauseProbe : public Behaviour {
+ public:
+  std::vector<bool> pauses;
+  void OnApplicationPause(bool paused) override { pauses.push_back(paused); }
+};
+
+// What each window event does to the application pause, one frame per row of events.
+TEST_F(LiveInputTest, MinimisingPausesAndRestoringResumesOnceEach) {
+  struct Row {
+    std::vector<SDL_WindowEventID> events;
+    std::vector<bool> pausesSoFar;
+  };
+  const Row rows[] = {
+      {{SDL_WINDOWEVENT_FOCUS_LOST, SDL_WINDOWEVENT_FOCUS_GAINED}, {}},  // another window's turn: play goes on
+      {{SDL_WINDOWEVENT_MINIMIZED}, {true}},
+      {{SDL_WINDOWEVENT_HIDDEN, SDL_WINDOWEVENT_MINIMIZED}, {true}},  // paused already
+      {{SDL_WINDOWEVENT_RESTORED, SDL_WINDOWEVENT_SHOWN}, {true, false}},
+      {{SDL_WINDOWEVENT_RESTORED}, {true, false}},  // running already
+      {{SDL_WINDOWEVENT_HIDDEN}, {true, false, true}},
+      {{SDL_WINDOWEVENT_MAXIMIZED}, {true, false, true, false}},
+  };
+  PauseProbe* probe = GameObject::Create("probe")->AddComponent<PauseProbe>();
+  for (const Row& row : rows) {
+    for (SDL_WindowEventID id : row.events) {
+      SDL_Event e{};
+      e.type = SDL_WINDOWEVENT;
+      e.window.event = id;
+      e.window.windowID = SDL_GetWindowID(window);
+      SDL_PushEvent(&e);
+    }
+    engine.Frame(0.02f);
+    EXPECT_EQ(probe->pauses, row.pausesSoFar) << "after event " << int(row.events.front());
+  }
 }
 
 TEST_F(LiveInputTest, WindowCloseRequestsQuit) {
