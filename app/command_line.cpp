@@ -76,8 +76,9 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
     } else if (a == "--join") {
       const std::string& address = value();
       uint16_t port = 0;
-      if (!engine::ParseNetworkAddress(address, cl.joinHost, port))
-        throw UsageError("--join expects HOST or HOST:PORT (port 1..65535), got '" + address + "'");
+      std::string problem;
+      if (!engine::ParseNetworkAddress(address, cl.joinHost, port, &problem))
+        throw UsageError("--join " + problem + ", got '" + address + "'");
       if (port != 0) cl.joinPort = port;
     } else if (a == "--help" || a == "-h") {
       cl.help = true;

@@ -128,6 +128,12 @@ bool Settings::Has(std::string_view key) const {
   return values.find(key) != values.end();
 }
 
+bool Settings::HoldsText(std::string_view key) const {
+  std::lock_guard lock(mutex);
+  auto it = values.find(key);
+  return it != values.end() && it->second.is_string();
+}
+
 std::string Settings::GetString(std::string_view key, std::string_view defaultValue) const {
   std::lock_guard lock(mutex);
   auto it = values.find(key);

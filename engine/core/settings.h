@@ -41,6 +41,8 @@ class Settings {
   void Clear();
 
   bool Has(std::string_view key) const;
+  /// True when the key holds a JSON text (GetString also reads numbers and booleans).
+  bool HoldsText(std::string_view key) const;
   /// A text value; a number or boolean reads as its JSON text; anything else, or a missing key,
   /// reads as `defaultValue`.
   std::string GetString(std::string_view key, std::string_view defaultValue = "") const;

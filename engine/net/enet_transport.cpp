@@ -102,7 +102,8 @@ bool EnetTransport::Listen(const std::string& bindAddress, uint16_t port, int ma
   ENetAddress address{};
   address.host = ENET_HOST_ANY;
   if (!bindAddress.empty() && enet_address_set_host_ip(&address, bindAddress.c_str()) != 0) {
-    Log::Error("Cannot listen on '" + bindAddress + "': not an IP address");
+    bool ipv6 = bindAddress.find(':') != std::string::npos;
+    Log::Error("Cannot listen on '" + bindAddress + "': " + (ipv6 ? kOnlyIpv4 : "not an IPv4 address"));
     return false;
   }
   address.port = port;

@@ -18,6 +18,9 @@ namespace engine {
 /// Why a side closed a connection; carried by the disconnect itself, so the other side can say.
 enum class DisconnectReason : uint32_t { None = 0, HostFull = 1, Refused = 2 };
 
+/// ENet runs over IPv4 only: what an IPv6 address is told.
+constexpr const char* kOnlyIpv4 = "IPv6 addresses are not supported, only IPv4 addresses and host names";
+
 class EnetTransport {
  public:
   enum class EventKind {

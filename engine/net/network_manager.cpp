@@ -39,6 +39,11 @@ bool NetworkManager::Configure() {
     return false;
   }
   const Settings& settings = Settings::Current();
+  // A bind address that cannot be used must not widen the listening to every interface.
+  if (settings.Has("net.bind_address") && !settings.HoldsText("net.bind_address")) {
+    Log::Error("Setting \"net.bind_address\" must be an IPv4 address in text, such as \"192.168.1.5\"");
+    return false;
+  }
   NetworkConfig config;
   config.onlineScene = onlineScene;
   config.offlineScene = offlineScene;
@@ -95,8 +100,9 @@ void NetworkManagerControls::Join() {
   std::string host;
   uint16_t port = static_cast<uint16_t>(manager.networkPort);
   std::string typed = addressField ? addressField->text() : manager.networkAddress;
-  if (!ParseNetworkAddress(typed, host, port)) {
-    Log::Warning("Not an address to join: '" + typed + "'");
+  std::string problem;
+  if (!ParseNetworkAddress(typed, host, port, &problem)) {
+    Log::Warning("Not an address to join: '" + typed + "' (" + problem + ")");
     Status("Type an address such as 127.0.0.1 or 192.168.1.5:7777");
     return;
   }

@@ -1,5 +1,6 @@
 #include "engine/net/network_system.h"
 
+#include <algorithm>
 #include <charconv>
 #include <typeindex>
 
@@ -252,16 +253,24 @@ bool NetworkClient::active() {
   return net && net->ClientActive();
 }
 
-bool ParseNetworkAddress(const std::string& text, std::string& host, uint16_t& port) {
+bool ParseNetworkAddress(const std::string& text, std::string& host, uint16_t& port, std::string* problem) {
+  auto fail = [&](const char* why) {
+    if (problem) *problem = why;
+    return false;
+  };
+  // A second colon or a bracket belongs to an IPv6 address, which no host name holds.
+  if (text.find('[') != std::string::npos || std::count(text.begin(), text.end(), ':') > 1) return fail(kOnlyIpv4);
   size_t colon = text.rfind(':');
   std::string name = colon == std::string::npos ? text : text.substr(0, colon);
-  if (name.empty() || name.size() > 253 || name.find_first_of(" \t/") != std::string::npos) return false;
+  if (name.empty() || name.size() > 253 || name.find_first_of(" \t/") != std::string::npos)
+    return fail("expects HOST or HOST:PORT (port 1..65535)");
   if (colon != std::string::npos) {
     const char* begin = text.data() + colon + 1;
     const char* end = text.data() + text.size();
     unsigned value = 0;
     auto [ptr, ec] = std::from_chars(begin, end, value);
-    if (ec != std::errc() || ptr != end || begin == end || value < 1 || value > 65535) return false;
+    if (ec != std::errc() || ptr != end || begin == end || value < 1 || value > 65535)
+      return fail("expects HOST or HOST:PORT (port 1..65535)");
     port = static_cast<uint16_t>(value);
   }
   host = name;

@@ -188,7 +188,8 @@ class NetworkClient {
   static bool active();
 };
 
-/// Splits "HOST" or "HOST:PORT" (PORT 1..65535); false for anything else.
-bool ParseNetworkAddress(const std::string& text, std::string& host, uint16_t& port);
+/// Splits "HOST" or "HOST:PORT" (PORT 1..65535); false for anything else, with `problem` (when
+/// given) saying why: kOnlyIpv4 for an IPv6 literal ("::1", "[::1]:7777").
+bool ParseNetworkAddress(const std::string& text, std::string& host, uint16_t& port, std::string* problem = nullptr);
 
 }  // namespace engine

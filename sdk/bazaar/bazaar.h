@@ -62,6 +62,8 @@ class SecurityCheck {
  public:
   static SecurityCheck Enable(std::string rsaPublicKey);
   const std::string& PublicKey() const { return key; }
+  /// False when the key is no RSA public key: every signature check then fails.
+  bool HasUsableKey() const;
 
  private:
   std::string key;

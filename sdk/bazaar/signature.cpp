@@ -32,14 +32,21 @@ std::string EncodeBase64(const unsigned char* data, size_t size) {
   return out;
 }
 
+Key ReadPublicKey(const std::string& base64PublicKey) {
+  auto der = DecodeBase64(base64PublicKey);
+  if (!der) return Key(nullptr, EVP_PKEY_free);
+  const unsigned char* p = der->data();
+  return Key(d2i_PUBKEY(nullptr, &p, static_cast<long>(der->size())), EVP_PKEY_free);
+}
+
 }  // namespace
 
+bool IsPublicKey(const std::string& base64PublicKey) { return ReadPublicKey(base64PublicKey) != nullptr; }
+
 bool VerifySignature(const std::string& base64PublicKey, const std::string& data, const std::string& base64Signature) {
-  auto der = DecodeBase64(base64PublicKey);
   auto signature = DecodeBase64(base64Signature);
-  if (!der || !signature) return false;
-  const unsigned char* p = der->data();
-  Key key(d2i_PUBKEY(nullptr, &p, static_cast<long>(der->size())), EVP_PKEY_free);
+  if (!signature) return false;
+  Key key = ReadPublicKey(base64PublicKey);
   if (!key) return false;
   DigestContext ctx(EVP_MD_CTX_new(), EVP_MD_CTX_free);
   if (!ctx || EVP_DigestVerifyInit(ctx.get(), nullptr, EVP_sha256(), nullptr, key.get()) != 1) return false;

@@ -78,6 +78,8 @@ INSTANTIATE_TEST_SUITE_P(
                     BadCase{{"--join", "h:0"}, "--join expects HOST or HOST:PORT"},
                     BadCase{{"--join", "h:99999"}, "--join expects HOST or HOST:PORT"},
                     BadCase{{"--join", "a b"}, "--join expects HOST or HOST:PORT"},
+                    BadCase{{"--join", "::1"}, "--join IPv6 addresses are not supported, only IPv4 addresses and host names"},
+                    BadCase{{"--join", "[::1]:7777"}, "--join IPv6 addresses are not supported"},
                     BadCase{{"--host", "--join", "h"}, "--host and --join exclude each other"}));
 
 TEST(CommandLine, HostAndJoinTakeAnOptionalPort) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/game_object.h"
+#include "engine/core/log.h"
 #include "engine/core/settings.h"
 #include "engine/ui/input_field.h"
 #include "tests/net/net_world.h"
@@ -67,12 +68,40 @@ TEST(NetworkManagerControls, AnAddressThatIsNoAddressIsRefusedWithAHint) {
   Log::SetStderr(false);
   NetWorld client;
   Controls side(client);
-  for (const char* typed : {"", "host:port", "a b", ":7777", "h:70000"}) {
+  for (const char* typed : {"", "host:port", "a b", ":7777", "h:70000", "::1", "[::1]:7777"}) {
     side.address->SetText(typed);
     side.join->onClick.Invoke();
     EXPECT_FALSE(client.Net().ClientActive()) << typed;
     EXPECT_EQ(side.status->text(), "Type an address such as 127.0.0.1 or 192.168.1.5:7777") << typed;
   }
+}
+
+// A bind address that cannot be used is refused by name; the host never falls back to listening
+// on every interface.
+TEST(NetworkManagerControls, ABindAddressThatCannotBeUsedIsRefusedByName) {
+  Log::SetStderr(false);
+  struct Case {
+    nlohmann::json value;
+    std::string says;
+  };
+  const Case cases[] = {
+      {nlohmann::json::array({1, 2}), "Setting \"net.bind_address\" must be an IPv4 address in text"},
+      {"::1", "Cannot listen on '::1': IPv6 addresses are not supported, only IPv4 addresses and host names"},
+      {"localhost", "Cannot listen on 'localhost': not an IPv4 address"},
+  };
+  for (const Case& c : cases) {
+    NetWorld server;
+    Settings::Current().Set("net.bind_address", c.value);
+    Controls side(server);
+    side.manager->networkPort = 0;
+    LogCapture log;
+    side.host->onClick.Invoke();
+    EXPECT_FALSE(server.Net().IsHost()) << c.value;
+    EXPECT_TRUE(log.Contains(c.says)) << c.value << ": " << testing::PrintToString(log.Lines());
+    Destroy(NetworkManager::singleton.Get()->gameObject());
+    server.Frame();
+  }
+  Settings::Current().Set("net.bind_address", "");
 }
 
 }  // namespace
