@@ -29,6 +29,7 @@ text) and +Component (a component without fields).
 """
 
 import json
+import math
 import re
 from dataclasses import dataclass, field
 from pathlib import Path
@@ -118,11 +119,34 @@ class Layout:
         return [r for g in self.grids for r in g.rects if kind is None or r.entry.kind == kind]
 
 
-def _value(text):
+def _reject_constant(name):
+    raise ValueError(name)
+
+
+def _value(text, where):
+    """A component field's value: JSON when it parses (finite numbers only), else the text."""
     try:
-        return json.loads(text)
+        value = json.loads(text, parse_constant=_reject_constant)
     except ValueError:
         return text
+    if isinstance(value, float) and not math.isfinite(value):
+        raise LayoutError(f"{where}: '{text}' is not a finite number")
+    return value
+
+
+def finite_number(text, where):
+    """A finite number in a layout (offsets, scales, colours, positions, plan steps)."""
+    try:
+        value = float(text)
+    except ValueError:
+        raise LayoutError(f"{where}: '{text}' is not a number") from None
+    if not math.isfinite(value):
+        raise LayoutError(f"{where}: '{text}' is not a finite number")
+    return value
+
+
+# Options whose value is a number, or numbers separated by commas.
+_NUMERIC_OPTIONS = ("dx", "dy", "scale", "color")
 
 
 def parse_entry(char, words, where):
@@ -136,8 +160,11 @@ def parse_entry(char, words, where):
             key, value = word.split("=", 1)
             if "." in key:
                 comp, fld = key.split(".", 1)
-                components.setdefault(comp, {})[fld] = _value(value)
+                components.setdefault(comp, {})[fld] = _value(value, where)
             else:
+                if key in _NUMERIC_OPTIONS:
+                    for part in value.split(","):
+                        finite_number(part, f"{where}: {key}")
                 options[key] = value
         else:
             options[word] = True
@@ -184,6 +211,15 @@ def _rects(grid, legend, where):
     return out
 
 
+def _read_text(path):
+    data = Path(path).read_bytes()
+    try:
+        return data.decode("utf-8")
+    except UnicodeDecodeError as e:
+        line = data[:e.start].count(b"\n") + 1
+        raise LayoutError(f"{path}:{line}: byte 0x{data[e.start]:02x} is not UTF-8 text") from None
+
+
 def parse(path, number):
     legend = {ch: Entry(ch, kind) for ch, kind in DEFAULT_LEGEND.items()}
     grids, plan = [], []
@@ -198,7 +234,7 @@ def parse(path, number):
                 raise LayoutError(f"{where}: an empty grid")
             grids.append(Grid(list(rows), origin))
 
-    for n, line in enumerate(Path(path).read_text().splitlines(), 1):
+    for n, line in enumerate(_read_text(path).splitlines(), 1):
         at = f"{where}:{n}"
         if section == "grid" and not re.match(r"^(legend:|plan:|grid\b)", line):
             rows.append(line.rstrip())
@@ -210,14 +246,14 @@ def parse(path, number):
         elif m := re.match(r"^grid(?: at (\S+) (\S+))?:\s*$", line):
             close_grid()
             section, rows = "grid", []
-            origin = (float(m.group(1)), float(m.group(2))) if m.group(1) else None
+            origin = (finite_number(m.group(1), at), finite_number(m.group(2), at)) if m.group(1) else None
         elif line.startswith("plan:"):
             close_grid()
             rows, section = None, "plan"
             for step in line[5:].split(";"):
                 words = step.split()
                 if words:
-                    plan.append((words[0], [float(w) for w in words[1:]]))
+                    plan.append((words[0], [finite_number(w, at) for w in words[1:]]))
         elif section == "legend":
             words = line.split()
             if len(words) < 2 or len(words[0]) != 1:
