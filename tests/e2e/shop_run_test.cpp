@@ -177,6 +177,11 @@ TEST_F(ShopRunTest, APurchaseKilledAfterTheStoreConsumedItGetsItsLivesOnceAtTheN
   EXPECT_EQ(Log().find("LEFTOVER PURCHASE GRANTED"), std::string::npos);
 }
 
+TEST_F(ShopRunTest, AStoreKeyThatIsNoKeyIsReportedOnceByName) {
+  KillAfter(Start("5 click ShopButton\n6 click Btn25Lives\n", "--set bazaar.store_key=1e308"), "Purchase failed");
+  EXPECT_EQ(Occurrences(Log(), "Setting \"bazaar.store_key\" is not an RSA public key"), 1) << Log();
+}
+
 // The store start records each purchase the store owns as pending before consuming it: killed
 // anywhere in the start, the next start still adds every pack's lives, once.
 struct StartKill {
