@@ -36,7 +36,9 @@ AlertDialogPanel* AlertDialogPanel::Open(std::shared_ptr<AlertDialog> dialog) {
   layer->AddComponent<engine::Image>()->color = engine::Color(0, 0, 0, 0.55f);
   layer->AddComponent<engine::Button>();
 
-  engine::GameObject* card = UiChild(layer, "PhoneDialogCard", {0.5f, 0.5f}, {0, 0}, {760, 380});
+  // The card keeps to the bottom of the screen, so what the game shows in the band at the top (the
+  // stage's closing line at a goal) stays in view beside it.
+  engine::GameObject* card = UiChild(layer, "PhoneDialogCard", {0.5f, 0}, {0, 24 + 380 / 2}, {760, 380});
   card->AddComponent<engine::Image>()->color = engine::Color(0.97f, 0.97f, 0.97f, 1);
   Label(UiChild(card, "PhoneDialogTitle", {0.5f, 1}, {0, -55}, {680, 60}), content.title, 34, engine::TextAlignment::Right);
   Label(UiChild(card, "PhoneDialogMessage", {0.5f, 0.5f}, {0, 20}, {680, 120}), content.message, 28,

@@ -31,7 +31,7 @@ class GoalTest : public LevelTest {
   static engine::GameObject* GoalObject() { return engine::GameObject::Find("Goal"); }
   static Goal* TheGoal() { return GoalObject()->GetComponent<Goal>(); }
   static engine::GameObject* Backdrop() {
-    engine::Transform* t = engine::GameObject::Find("Canvas")->transform()->Find("SentenceBackdrop");
+    engine::Transform* t = engine::GameObject::Find("GoalLine")->transform()->Find("SentenceBackdrop");
     return t->gameObject();
   }
   static std::string Line() {

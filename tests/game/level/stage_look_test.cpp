@@ -4,6 +4,7 @@
 #include <cmath>
 #include <set>
 
+#include "engine/ui/text_shaper.h"
 #include "tests/game/level/level_fixture.h"
 
 namespace game::test {
@@ -70,7 +71,7 @@ TEST_F(StageLookTest, LabelsReadAgainstEveryColourOfTheStageBehindThem) {
   const Case cases[] = {
       {"Canvas/LivesText", "Canvas/LivesBacking"},
       {"StageLabel/StageNumber", "StageLabel/StageBacking"},
-      {"Canvas/SentenceBackdrop/Sentence", "Canvas/SentenceBackdrop"},
+      {"GoalLine/SentenceBackdrop/Sentence", "GoalLine/SentenceBackdrop"},
       {"Canvas/Left/Label", "Canvas/Left"},
       {"Canvas/Right/Label", "Canvas/Right"},
       {"Canvas/Jump/Label", "Canvas/Jump"},
@@ -96,6 +97,63 @@ TEST_F(StageLookTest, LabelsReadAgainstEveryColourOfTheStageBehindThem) {
   for (engine::Color b : backgrounds) bare = std::min(bare, Contrast(At("Canvas/LivesText")->GetComponent<engine::Text>()->color, b));
   EXPECT_LT(bare, 4.5);
 }
+
+struct WindowSize {
+  int width, height;
+};
+
+class GoalScreenTest : public StageLookTest, public ::testing::WithParamInterface<WindowSize> {
+ protected:
+  static engine::ScreenRect RectOf(const std::string& path) {
+    engine::GameObject* o = At(path);
+    EXPECT_NE(o, nullptr) << path;
+    return o ? o->GetComponent<engine::RectTransform>()->ScreenRectangle() : engine::ScreenRect{};
+  }
+  static bool Overlap(const engine::ScreenRect& a, const engine::ScreenRect& b) {
+    return a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height && b.y < a.y + a.height;
+  }
+};
+
+// At the goal the closing line and the rating dialog both show: the line in a band under the labels
+// at the top, the dialog's card below it, whatever the window's size (800x450 is the smallest).
+TEST_P(GoalScreenTest, TheClosingLineStaysClearOfTheRatingDialogAndTheTopLabels) {
+  const WindowSize size = GetParam();
+  engine::RenderSystem render(h.Engine(), std::make_unique<engine::OffscreenWindow>(size.width, size.height));
+  Open("Stage73");  // the longest line
+  engine::Instantiate(engine::TemplateRef{"word_counter"}, {}, engine::Quaternion::identity());  // stage 1's
+  Touch("Goal");
+  h.Step();  // the phone's UI thread builds the dialog
+  engine::ScreenRect line = RectOf("GoalLine/SentenceBackdrop");
+  engine::ScreenRect card = RectOf("PhoneCanvas/PhoneDialog/PhoneDialogCard");
+  const engine::ScreenRect window{0, 0, static_cast<float>(size.width), static_cast<float>(size.height)};
+  for (const engine::ScreenRect& r : {line, card}) {
+    EXPECT_GE(r.x, window.x);
+    EXPECT_GE(r.y, window.y);
+    EXPECT_LE(r.x + r.width, window.width);
+    EXPECT_LE(r.y + r.height, window.height);
+  }
+  EXPECT_FALSE(Overlap(line, card));
+  for (const char* label : {"Canvas/LivesBacking", "StageLabel/StageBacking", "Canvas/MenuButton", "WordCounter/Backing"})
+    EXPECT_FALSE(Overlap(line, RectOf(label))) << label;
+
+  // The whole line, wrapped as it is drawn, fits inside its band.
+  const auto* text = At("GoalLine/SentenceBackdrop/Sentence")->GetComponent<engine::Text>();
+  engine::ScreenRect box = RectOf("GoalLine/SentenceBackdrop/Sentence");
+  float scale = engine::CanvasSpace::Window().scale;
+  SDL_Surface* drawn = engine::TextShaper::Instance().Render(
+      text->text(), static_cast<int>(std::lround(text->fontSize * scale)), static_cast<int>(box.width), text->alignment);
+  ASSERT_NE(drawn, nullptr);
+  EXPECT_LE(drawn->w, box.width);
+  EXPECT_LE(drawn->h, line.height);
+  SDL_FreeSurface(drawn);
+}
+
+INSTANTIATE_TEST_SUITE_P(Windows, GoalScreenTest,
+                         ::testing::Values(WindowSize{800, 450}, WindowSize{1280, 720}, WindowSize{1024, 768},
+                                           WindowSize{2560, 1080}, WindowSize{900, 1400}),
+                         [](const auto& info) {
+                           return std::to_string(info.param.width) + "x" + std::to_string(info.param.height);
+                         });
 
 }  // namespace
 }  // namespace game::test

@@ -86,7 +86,9 @@ TEST_P(StageLintTest, StartsWithoutAnErrorAndWithEveryObjectTheGameLooksUp) {
   ASSERT_NE(canvas, nullptr);
   EXPECT_NE(canvas->transform()->Find("GameOverPanel"), nullptr);
   // The goal hid the backdrop at its start; the text of the line sits inside it.
-  engine::Transform* backdrop = canvas->transform()->Find("SentenceBackdrop");
+  GameObject* goalLine = GameHarness::Find("GoalLine");
+  ASSERT_NE(goalLine, nullptr);
+  engine::Transform* backdrop = goalLine->transform()->Find("SentenceBackdrop");
   ASSERT_NE(backdrop, nullptr);
   EXPECT_EQ(backdrop->gameObject()->tag(), "img_back_sentense");
   EXPECT_FALSE(backdrop->gameObject()->activeSelf());
