@@ -14,6 +14,7 @@
 #include "engine/core/layer_mask.h"
 #include "engine/physics/physics.h"
 #include "engine/ui/ui.h"
+#include "game/mechanics/portal_teleport.h"
 #include "tests/support/game_harness.h"
 
 namespace game::test {
@@ -131,6 +132,17 @@ TEST_P(StageLintTest, EveryTrapFindsTheObjectsItMoves) {
     ASSERT_NE(counter, nullptr);
     ASSERT_NE(counter->GetComponent<engine::Text>(), nullptr);
     EXPECT_EQ(counter->GetComponent<engine::Text>()->text(), "0 / 4");
+  }
+}
+
+TEST_P(StageLintTest, EveryPortalLeadsToAnotherPortal) {
+  // A portal without a destination stops a player who walks into it with an error in the log.
+  for (GameObject* portal : WithComponent("PortalTeleport")) {
+    auto* teleport = portal->GetComponent<PortalTeleport>();
+    ASSERT_TRUE(teleport->destinationPortal) << portal->name() << " leads nowhere";
+    GameObject* there = teleport->destinationPortal->gameObject();
+    EXPECT_NE(there, portal) << portal->name();
+    EXPECT_NE(there->GetComponent<PortalTeleport>(), nullptr) << portal->name() << " leads to " << there->name();
   }
 }
 
