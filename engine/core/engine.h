@@ -91,6 +91,7 @@ class Engine {
 
   // Clocks.
   float DeltaTime() const { return inFixedStep ? options.fixedDeltaTime : deltaTime; }
+  float FrameDeltaTime() const { return deltaTime; }
   double GameTime() const { return gameTime; }
   long FrameCount() const { return frameCount; }
   float FixedDeltaTime() const { return options.fixedDeltaTime; }

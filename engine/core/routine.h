@@ -8,7 +8,9 @@
 //
 // A routine may wait for the next frame, for game-time or real-time seconds, for a condition,
 // for anything with `bool IsDone() const` (web requests), or for another routine, which then
-// runs as its child.
+// runs as its child. An exception in a child ends the parent too, as from a function it called,
+// unless the child is awaited as `Guarded{child}`: then it ends only the child, with its own
+// error line, and the parent goes on.
 
 #include <coroutine>
 #include <exception>
@@ -16,6 +18,9 @@
 #include <utility>
 
 namespace engine {
+
+class Component;
+class Routine;
 
 /// Resume in the next frame.
 struct NextFrame {};
@@ -33,6 +38,12 @@ struct WaitUntil {
   std::function<bool()> done;
 };
 
+/// Await a routine as a run of its own: an exception ends it with its error line, and the
+/// awaiting routine resumes as if it had finished.
+struct Guarded {
+  Routine& routine;
+};
+
 template <class T>
 concept Completable = requires(const T& t) {
   { t.IsDone() } -> std::convertible_to<bool>;
@@ -45,12 +56,15 @@ struct RoutineWait {
   double until = 0;
   std::function<bool()> predicate;
   std::coroutine_handle<> leaf;  // the innermost routine to resume
+  const Component* owner = nullptr;  // named in error lines
 };
 
 /// Clock readings the awaiters need; provided by the running engine.
 long RoutineFrameNow();
 double RoutineGameTimeNow();
 double RoutineRealTimeNow();
+/// The error line of a routine of `owner` that ended with `error`.
+void LogRoutineError(const Component* owner, std::exception_ptr error);
 
 class Routine {
  public:
@@ -72,6 +86,7 @@ class Routine {
     bool await_ready() { return false; }
     void await_suspend(Handle h) {
       RoutineWait& w = *h.promise().wait;
+      wait.owner = w.owner;
       w = std::move(wait);
       w.frame = RoutineFrameNow();
       w.leaf = h;
@@ -81,6 +96,7 @@ class Routine {
 
   struct ChildAwaiter {
     Routine& child;
+    bool guarded = false;
     bool await_ready() { return !child.handle || child.handle.done(); }
     std::coroutine_handle<> await_suspend(Handle parent) {
       child.handle.promise().wait = parent.promise().wait;
@@ -88,7 +104,10 @@ class Routine {
       return child.handle;
     }
     void await_resume() {
-      if (child.handle && child.handle.promise().error) std::rethrow_exception(child.handle.promise().error);
+      if (!child.handle || !child.handle.promise().error) return;
+      const promise_type& ended = child.handle.promise();
+      if (!guarded) std::rethrow_exception(ended.error);
+      LogRoutineError(ended.wait ? ended.wait->owner : nullptr, ended.error);
     }
   };
 
@@ -122,6 +141,7 @@ class Routine {
     }
     ChildAwaiter await_transform(Routine& child) { return ChildAwaiter{child}; }
     ChildAwaiter await_transform(Routine&& child) { return ChildAwaiter{child}; }
+    ChildAwaiter await_transform(Guarded g) { return ChildAwaiter{g.routine, true}; }
   };
 
   Routine() = default;

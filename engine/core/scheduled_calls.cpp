@@ -20,6 +20,16 @@ long RoutineFrameNow() { return Engine::Current().FrameCount(); }
 double RoutineGameTimeNow() { return Engine::Current().GameTime(); }
 double RoutineRealTimeNow() { return Engine::Current().RealTime(); }
 
+void LogRoutineError(const Component* owner, std::exception_ptr error) {
+  try {
+    std::rethrow_exception(error);
+  } catch (const std::exception& e) {
+    Log::Error(DescribeCallSite(owner, "routine") + ": " + e.what());
+  } catch (...) {
+    Log::Error(DescribeCallSite(owner, "routine") + ": unknown exception");
+  }
+}
+
 void Engine::ScheduleInvoke(Behaviour* owner, const std::string& method, float delay, float rate) {
   const ComponentType* type = owner->Type();
   if (!type || !type->methods.count(method)) {
@@ -70,6 +80,7 @@ int Engine::StartRoutine(Behaviour* owner, Routine routine) {
   r->top.promise().wait = r->wait.get();
   r->wait->leaf = r->top;
   r->wait->kind = RoutineWait::Kind::None;
+  r->wait->owner = owner;
   RunningRoutine* raw = r.get();
   routines.push_back(std::move(r));
   ResumeRoutine(*raw);
@@ -87,15 +98,7 @@ bool Engine::ResumeRoutine(RunningRoutine& r) {
   r.running = true;
   RunGuarded(r.owner, "routine", [&] { leaf.resume(); });
   r.running = false;
-  if (r.top.done() && r.top.promise().error) {
-    try {
-      std::rethrow_exception(r.top.promise().error);
-    } catch (const std::exception& e) {
-      Log::Error(DescribeCallSite(r.owner, "routine") + ": " + e.what());
-    } catch (...) {
-      Log::Error(DescribeCallSite(r.owner, "routine") + ": unknown exception");
-    }
-  }
+  if (r.top.done() && r.top.promise().error) LogRoutineError(r.owner, r.top.promise().error);
   return r.top.done();
 }
 

@@ -8,6 +8,8 @@ namespace engine {
 struct Time {
   /// Duration of the current frame in seconds (the fixed step inside FixedUpdate).
   static float deltaTime();
+  /// Duration of the current frame in seconds, inside FixedUpdate and contact callbacks too.
+  static float frameDuration();
   /// Game time at the start of this frame, in seconds.
   static float time();
   /// Physics step length: 0.02 s.

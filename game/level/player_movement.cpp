@@ -9,19 +9,17 @@
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
 #include "engine/input/input.h"
-#include "engine/platform/player_prefs.h"
 #include "engine/platform/system_info.h"
-#include "game/core/persistent_keys.h"
 #include "game/core/scene_names.h"
 #include "game/core/tags.h"
 #include "game/level/mobile_input.h"
 #include "game/level/obstacle_change.h"
+#include "game/level/player_lives.h"
 #include "game/services/ad_manager.h"
 
 namespace game {
 
 using engine::Log;
-using engine::PlayerPrefs;
 
 void PlayerMovement::Describe(engine::TypeBuilder<PlayerMovement>& b) {
   b.Field("moveSpeed", &PlayerMovement::moveSpeed)
@@ -52,13 +50,7 @@ void PlayerMovement::Start() {
   // A panel found by name is active when the stage loads; it starts hidden.
   if (gameOverPanel) gameOverPanel->SetActive(false);
 
-  if (PlayerPrefs::HasKey(PersistentKeys::Lives)) {
-    currentLives = PlayerPrefs::GetInt(PersistentKeys::Lives);
-  } else {
-    currentLives = maxLives;
-    PlayerPrefs::SetInt(PersistentKeys::Lives, maxLives);
-    PlayerPrefs::Save();
-  }
+  currentLives = player_lives::Load(maxLives);
   Log::Info("تعداد جان فعلی: " + std::to_string(currentLives));
 
   moveSpeed = 2.0f;
@@ -129,18 +121,12 @@ void PlayerMovement::DumpState(nlohmann::json& out) const {
 }
 
 void PlayerMovement::Respawn() {
-  currentLives = engine::math::AddClamped(currentLives, -1);  // a counter saved at the bottom stays there
-  PlayerPrefs::SetInt(PersistentKeys::Lives, currentLives);
-  PlayerPrefs::Save();
-  UpdateLivesUI();
-
-  if (currentLives <= 0) {
-    Log::Info("جانها تمام شد! باید تبلیغ ببینی.");
+  if (!player_lives::TakeOne(currentLives, livesText.Get())) {
     ShowGameOverPanel();
-  } else {
-    Log::Info("جان باقی ماند: " + std::to_string(currentLives));
-    engine::SceneManager::LoadScene(engine::SceneManager::GetActiveSceneName());
+    return;
   }
+  Log::Info("جان باقی ماند: " + std::to_string(currentLives));
+  engine::SceneManager::LoadScene(engine::SceneManager::GetActiveSceneName());
 }
 
 void PlayerMovement::WatchAdForLives() {
@@ -153,27 +139,17 @@ void PlayerMovement::ExitToMenu() {
   engine::SceneManager::LoadScene(SceneNames::MainMenu);
 }
 
-void PlayerMovement::UpdateLivesUI() {
-  if (livesText) livesText->SetText("Lives: " + std::to_string(currentLives));
-}
+void PlayerMovement::UpdateLivesUI() { player_lives::Show(livesText.Get(), currentLives); }
 
 void PlayerMovement::ShowGameOverPanel() {
-  if (gameOverPanel) gameOverPanel->SetActive(true);
-  // Wired on the first show only, so repeated game overs never stack listeners.
-  if (panelButtonsWired) return;
-  panelButtonsWired = true;
   engine::Ref<PlayerMovement> self(this);
-  if (watchAdButton) watchAdButton->onClick.AddListener([self] { self->WatchAdForLives(); });
-  if (exitButton) exitButton->onClick.AddListener([self] { self->ExitToMenu(); });
+  panel.Show(gameOverPanel.Get(), watchAdButton.Get(), exitButton.Get(), [self] { self->WatchAdForLives(); },
+             [self] { self->ExitToMenu(); });
 }
 
 void PlayerMovement::OnAdRewarded() {
-  Log::Info("Reward earned: lives refilled to " + std::to_string(maxLives));
-  currentLives = maxLives;
-  PlayerPrefs::SetInt(PersistentKeys::Lives, currentLives);
-  PlayerPrefs::Save();
-  UpdateLivesUI();
-  gameOverPanel->SetActive(false);
+  player_lives::Refill(currentLives, maxLives, livesText.Get());
+  gameOverPanel->SetActive(false);  // without its panel the stage is not loaded again
   engine::SceneManager::LoadScene(engine::SceneManager::GetActiveSceneName());
 }
 

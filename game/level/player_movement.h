@@ -7,6 +7,7 @@
 #include "engine/physics/physics.h"
 #include "engine/render/render.h"
 #include "engine/ui/ui.h"
+#include "game/level/player_lives.h"
 #include "game/services/reward_hookup.h"
 
 namespace game {
@@ -69,7 +70,7 @@ class PlayerMovement : public engine::Behaviour {
   engine::Ref<engine::Collider2D> col;
 
   RewardHookup rewardHookup;
-  bool panelButtonsWired = false;
+  player_lives::GameOverPanel panel;
 };
 
 }  // namespace game

@@ -1,6 +1,5 @@
 #include "game/mechanics/move_door.h"
 
-#include "engine/core/log.h"
 #include "game/mechanics/lookups.h"
 #include "game/mechanics/stage_move.h"
 
@@ -19,16 +18,6 @@ void MoveDoor::OnTriggerEnter2D(engine::Collider2D* other) {
   if (IsTagged(other)) StartShrinking();
 }
 
-void MoveDoor::StartShrinking() { StartCoroutine(Run()); }
-
-engine::Routine MoveDoor::Run() {
-  engine::Transform* door = FindRequired("door").transform();
-  engine::Log::Info(tag());
-  const StageMove* move = FindStageMove(kMoves, tag());
-  if (!move) co_return;
-  engine::Routine moving = RunStageMove(*door, *move);
-  co_await moving;
-  engine::Log::Info(kDoorMovedLine);
-}
+void MoveDoor::StartShrinking() { StartCoroutine(RunTaggedMove(tag(), "door", kMoves)); }
 
 }  // namespace game

@@ -15,9 +15,6 @@ class MoveDoor : public engine::Behaviour {
   /// Starts a run, as a player entry does (runs are not guarded against each other).
   void StartShrinking();
   static void Describe(engine::TypeBuilder<MoveDoor>& b);
-
- private:
-  engine::Routine Run();
 };
 
 }  // namespace game

@@ -1,6 +1,5 @@
 #include "game/mechanics/move_door_down.h"
 
-#include "engine/core/log.h"
 #include "game/mechanics/lookups.h"
 #include "game/mechanics/stage_move.h"
 
@@ -20,17 +19,9 @@ void MoveDoorDown::OnTriggerEnter2D(engine::Collider2D* other) {
   if (IsTagged(other)) StartShrinking();
 }
 
-void MoveDoorDown::StartShrinking() { StartCoroutine(Run()); }
-
-engine::Routine MoveDoorDown::Run() {
-  engine::Transform* door = FindRequired("door").transform();
-  engine::Log::Info(tag());
-  const StageMove* move = FindStageMove(kMoves, tag());
-  if (!move) co_return;
-  engine::Routine moving = RunStageMove(*door, *move);
-  co_await moving;
-  engine::Log::Info(kDoorMovedLine);
-  engine::Destroy(gameObject());
+void MoveDoorDown::StartShrinking() {
+  engine::Ref<MoveDoorDown> self(this);
+  StartCoroutine(RunTaggedMove(tag(), "door", kMoves, [self] { engine::Destroy(self->gameObject()); }));
 }
 
 }  // namespace game

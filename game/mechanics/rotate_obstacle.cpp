@@ -30,12 +30,13 @@ void RotateObstacle::OnTriggerEnter2D(engine::Collider2D* other) {
 
 engine::Routine RotateObstacle::RoutineRotate() {
   isRotating = true;
+  // Each move is a run of its own: one that fails (no arm) ends with its error and the swing goes on.
   while (true) {
     engine::Routine down = RotateToAngle(0);
-    co_await down;
+    co_await engine::Guarded{down};
     co_await engine::Seconds{kPause};
     engine::Routine up = RotateToAngle(-90);
-    co_await up;
+    co_await engine::Guarded{up};
     co_await engine::Seconds{kPause};
   }
 }

@@ -2,7 +2,9 @@
 // The built-in values of the stage-scripted moves: per stage tag, which object moves, which of its
 // numbers, to what and in how long.
 
+#include <functional>
 #include <span>
+#include <string>
 #include <string_view>
 
 #include "engine/core/routine.h"
@@ -29,6 +31,13 @@ float StartValue(const engine::Transform& t, TransformChannel channel);
 
 /// The timed move of one row on `moved`, from its start value read now.
 engine::Routine RunStageMove(engine::Transform& moved, const StageMove& move);
+
+/// The run of the doors and the wall: finds the object named `objectName` (before the tag test, so
+/// a stage without it fails whatever the tag), logs `ownTag`, moves that object by the row of
+/// `table` for `ownTag`, logs the finish line and calls `finished`. Under a tag without a row it
+/// ends after the tag line.
+engine::Routine RunTaggedMove(std::string ownTag, const char* objectName, std::span<const StageMove> table,
+                              std::function<void()> finished = {});
 
 /// Finish line of the doors and the wall.
 inline constexpr const char* kDoorMovedLine = "تکان دادن در تمام شد.";

@@ -31,7 +31,8 @@ void WriteLocal(engine::Transform& t, TransformChannel channel, float value) {
 engine::Routine StepOverTime(float duration, std::function<void(float)> step) {
   float elapsed = 0;
   while (elapsed < duration) {
-    elapsed += engine::Time::deltaTime();
+    // The frame's duration even for the first step, which a contact callback may run.
+    elapsed += engine::Time::frameDuration();
     step(engine::math::Clamp01(elapsed / duration));
     co_await engine::NextFrame{};
   }

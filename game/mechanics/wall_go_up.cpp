@@ -1,6 +1,5 @@
 #include "game/mechanics/wall_go_up.h"
 
-#include "engine/core/log.h"
 #include "game/mechanics/lookups.h"
 #include "game/mechanics/stage_move.h"
 
@@ -18,18 +17,10 @@ void WallGoUp::OnTriggerEnter2D(engine::Collider2D* other) {
   if (IsTagged(other)) StartShrinking();
 }
 
-void WallGoUp::StartShrinking() { StartCoroutine(Run()); }
-
-engine::Routine WallGoUp::Run() {
-  if (!can_move) co_return;
-  engine::Transform* wall = FindRequired("sad_ground").transform();
-  engine::Log::Info(tag());
-  const StageMove* move = FindStageMove(kMoves, tag());
-  if (!move) co_return;
-  engine::Routine moving = RunStageMove(*wall, *move);
-  co_await moving;
-  engine::Log::Info(kDoorMovedLine);
-  can_move = false;
+void WallGoUp::StartShrinking() {
+  if (!can_move) return;
+  engine::Ref<WallGoUp> self(this);
+  StartCoroutine(RunTaggedMove(tag(), "sad_ground", kMoves, [self] { self->can_move = false; }));
 }
 
 }  // namespace game

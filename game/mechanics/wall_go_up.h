@@ -15,9 +15,6 @@ class WallGoUp : public engine::Behaviour {
   /// Starts a run, as a player entry does (runs are not guarded against each other).
   void StartShrinking();
   static void Describe(engine::TypeBuilder<WallGoUp>& b);
-
- private:
-  engine::Routine Run();
   bool can_move = true;
 };
 

@@ -12,9 +12,7 @@
 
 #include "engine/core/log.h"
 #include "engine/input/input.h"
-#include "engine/platform/player_prefs.h"
 #include "engine/platform/system_info.h"
-#include "game/core/persistent_keys.h"
 #include "game/level/camera_follow.h"
 #include "game/level/mobile_input.h"
 #include "game/online/rope_renderer.h"
@@ -23,7 +21,6 @@
 namespace game {
 
 using engine::Log;
-using engine::PlayerPrefs;
 
 void PlayerMovementOnline::Describe(engine::TypeBuilder<PlayerMovementOnline>& b) {
   b.Field("moveSpeed", &PlayerMovementOnline::moveSpeed)
@@ -59,13 +56,7 @@ void PlayerMovementOnline::Start() {
   if (!gameOverPanel) gameOverPanel = engine::GameObject::Find("GameOverPanel");
   if (gameOverPanel) gameOverPanel->SetActive(false);
 
-  if (PlayerPrefs::HasKey(PersistentKeys::Lives)) {
-    currentLives = PlayerPrefs::GetInt(PersistentKeys::Lives);
-  } else {
-    currentLives = maxLives;
-    PlayerPrefs::SetInt(PersistentKeys::Lives, maxLives);
-    PlayerPrefs::Save();
-  }
+  currentLives = player_lives::Load(maxLives);
 
   animator = GetComponent<engine::Animator>();
   col = GetComponent<engine::Collider2D>();

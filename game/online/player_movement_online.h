@@ -10,6 +10,7 @@
 #include "engine/physics/physics.h"
 #include "engine/render/render.h"
 #include "engine/ui/ui.h"
+#include "game/level/player_lives.h"
 #include "game/services/reward_hookup.h"
 
 namespace game {
@@ -116,7 +117,7 @@ class PlayerMovementOnline : public engine::NetworkBehaviour {
   double lastRespawnLife = -1;
 
   RewardHookup rewardHookup;
-  bool panelButtonsWired = false;
+  player_lives::GameOverPanel panel;
 };
 
 }  // namespace game

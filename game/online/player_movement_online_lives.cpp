@@ -2,14 +2,12 @@
 
 #include <string>
 
-#include "engine/core/math.h"
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
-#include "engine/platform/player_prefs.h"
-#include "game/core/persistent_keys.h"
 #include "game/core/scene_names.h"
 #include "game/core/tags.h"
 #include "game/level/obstacle_change.h"
+#include "game/level/player_lives.h"
 #include "game/online/player_movement_online.h"
 #include "game/services/ad_manager.h"
 #include "game/services/ad_mob_manager.h"
@@ -17,7 +15,6 @@
 namespace game {
 
 using engine::Log;
-using engine::PlayerPrefs;
 
 void PlayerMovementOnline::OnEnable() {
   rewardHookup.ListenForReady([self = engine::Ref<PlayerMovementOnline>(this)] { self->Register(); });
@@ -77,23 +74,11 @@ void PlayerMovementOnline::RespawnStep() {
   double now = engine::Engine::Current().GameTime();
   if (WithinRespawnGuard(lastRespawnLife, now)) return;
   lastRespawnLife = now;
-  currentLives = engine::math::AddClamped(currentLives, -1);
-  PlayerPrefs::SetInt(PersistentKeys::Lives, currentLives);
-  PlayerPrefs::Save();
-  UpdateLivesUI();
-  if (currentLives <= 0) {
-    Log::Info("جانها تمام شد! باید تبلیغ ببینی.");
-    ShowGameOverPanel();
-  }
+  if (!player_lives::TakeOne(currentLives, livesText.Get())) ShowGameOverPanel();
 }
 
 void PlayerMovementOnline::Respawn() {
-  currentLives = engine::math::AddClamped(currentLives, -1);
-  PlayerPrefs::SetInt(PersistentKeys::Lives, currentLives);
-  PlayerPrefs::Save();
-  UpdateLivesUI();
-  if (currentLives <= 0) {
-    Log::Info("جانها تمام شد! باید تبلیغ ببینی.");
+  if (!player_lives::TakeOne(currentLives, livesText.Get())) {
     ShowGameOverPanel();
     return;
   }
@@ -120,26 +105,16 @@ void PlayerMovementOnline::ExitToMenu() {
   engine::SceneManager::LoadScene(SceneNames::MainMenu);
 }
 
-void PlayerMovementOnline::UpdateLivesUI() {
-  if (livesText) livesText->SetText("Lives: " + std::to_string(currentLives));
-}
+void PlayerMovementOnline::UpdateLivesUI() { player_lives::Show(livesText.Get(), currentLives); }
 
 void PlayerMovementOnline::ShowGameOverPanel() {
-  if (gameOverPanel) gameOverPanel->SetActive(true);
-  // Wired on the first show only, so one click always runs its action once.
-  if (panelButtonsWired) return;
-  panelButtonsWired = true;
   engine::Ref<PlayerMovementOnline> self(this);
-  if (watchAdButton) watchAdButton->onClick.AddListener([self] { self->WatchAdForLives(); });
-  if (exitButton) exitButton->onClick.AddListener([self] { self->ExitToMenu(); });
+  panel.Show(gameOverPanel.Get(), watchAdButton.Get(), exitButton.Get(), [self] { self->WatchAdForLives(); },
+             [self] { self->ExitToMenu(); });
 }
 
 void PlayerMovementOnline::OnAdRewarded() {
-  Log::Info("Reward earned: lives refilled to " + std::to_string(maxLives));
-  currentLives = maxLives;
-  PlayerPrefs::SetInt(PersistentKeys::Lives, maxLives);
-  PlayerPrefs::Save();
-  UpdateLivesUI();
+  player_lives::Refill(currentLives, maxLives, livesText.Get());
   if (gameOverPanel) gameOverPanel->SetActive(false);
   PutAtStart();
 }

@@ -160,6 +160,26 @@ TEST_F(RoutineTest, ChildExceptionReachesTheAwaitingParent) {
   EXPECT_EQ(log.CountLevel(LogLevel::Error), 0);
 }
 
+Routine GuardedParent(std::vector<std::string>& out) {
+  out.push_back("parent start");
+  Routine child = Child(out, true);
+  co_await Guarded{child};
+  out.push_back("parent after child");
+  co_await NextFrame{};
+  out.push_back("parent done");
+}
+
+TEST_F(RoutineTest, GuardedChildEndsAloneWithItsErrorLineAndTheParentGoesOn) {
+  std::vector<std::string> out;
+  MakeProbe("R")->StartCoroutine(GuardedParent(out));
+  Step();
+  EXPECT_EQ(out, (std::vector<std::string>{"parent start", "child start", "child after a frame", "parent after child"}));
+  EXPECT_EQ(log.Count(LogLevel::Error, "Probe.routine on 'R': child failed"), 1);
+  Step();
+  EXPECT_EQ(out.back(), "parent done");
+  EXPECT_EQ(log.CountLevel(LogLevel::Error), 1);
+}
+
 TEST_F(RoutineTest, DestroyingTheOwnerWhileAChildRunsEndsBoth) {
   std::vector<std::string> out;
   Probe* p = MakeProbe("R");

@@ -96,13 +96,18 @@ TEST_P(SwingTest, SwingsBetweenItsTwoRotationsWithPauses) {
 
 INSTANTIATE_TEST_SUITE_P(Arms, SwingTest, ::testing::Values(SwingRow{"Arm", 0}, SwingRow{"ArmReverse", 180}));
 
-TEST_F(MoversTest, SwingWithoutItsArmFailsOnceAndNeverStartsAgain) {
+// Each move fails at its first step and the swing goes on: one error line at the entry and one
+// after each pause of 1 s; a second entry starts no second swing.
+TEST_F(MoversTest, SwingWithoutItsArmFailsAtEveryMoveAndGoesOn) {
   Get("Arm")->GetComponent<RotateObstacle>()->daste_tigh1 = nullptr;
   EnterArm("Arm");
-  h.Step(100);
-  EnterArm("Arm");
-  h.Step(10);
   EXPECT_EQ(h.Log().CountLevel(LogLevel::Error), 1);
+  h.StepSeconds(5.1);
+  EXPECT_EQ(h.Log().CountLevel(LogLevel::Error), 6);
+  EnterArm("Arm");
+  h.StepSeconds(0.9);
+  EXPECT_EQ(h.Log().CountLevel(LogLevel::Error), 7);
+  EXPECT_TRUE(h.Log().Contains("[error] RotateObstacle.routine on 'Arm': ")) << h.Log().Lines().back();
 }
 
 TEST_F(MoversTest, CrateInTheArmsZoneStartsNothing) {

@@ -244,6 +244,33 @@ TEST_F(LongFrameTest, FirstStepAlreadyWritesTheTargetAndTheLineFollowsNextFrame)
   EXPECT_EQ(Finished(kDoorLine), 1);
 }
 
+struct EntryFrameRow {
+  float dt;
+  float doorX;  // after the frame of the entry: 30 + 7.69 x min(1, dt / 0.2)
+};
+
+class EntryFrameTest : public StageMovesTest, public ::testing::WithParamInterface<EntryFrameRow> {
+ protected:
+  EntryFrameTest() : StageMovesTest(GetParam().dt) {}
+};
+
+// The first step runs inside the physics step that saw the entry, yet adds the frame's duration.
+TEST_P(EntryFrameTest, FirstStepOfAnEntryAddsTheFramesDuration) {
+  ASSERT_TRUE(h.LoadScene("MechStageMoves"));
+  h.Step();
+  engine::Transform* door = Get("door")->transform();
+  Place(Player(), PositionOf("MoveDoorZone"), 1);
+  EXPECT_EQ(Finished(kDoorLine), 0);
+  EXPECT_NEAR(door->position().x, GetParam().doorX, 1e-4);
+}
+
+INSTANTIATE_TEST_SUITE_P(FrameTimes, EntryFrameTest,
+                         ::testing::Values(EntryFrameRow{0.5f, 37.69f}, EntryFrameRow{0.1f, 33.845f},
+                                           EntryFrameRow{0.05f, 31.9225f}, EntryFrameRow{0.02f, 30.769f}),
+                         [](const auto& info) {
+                           return "dt" + std::to_string(static_cast<int>(info.param.dt * 1000 + 0.5f)) + "ms";
+                         });
+
 TEST_F(StageMovesTest, PlayerEntryStartsTheRunAndOtherObjectsDoNot) {
   engine::Transform* door = Moved("door", {30, 2, 0}, {1, 1, 1});
   ASSERT_TRUE(h.LoadScene("MechStageMoves"));
