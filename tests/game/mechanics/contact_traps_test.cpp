@@ -152,6 +152,21 @@ TEST_F(ContactTrapsTest, ShiftZoneMovesTheObstacleOneUnitPerEntryAndRemovesTheOt
   EXPECT_EQ(h.Log().CountLevel(LogLevel::Error), 0);
 }
 
+// The shift is one world unit along X even when the obstacle hangs under a turned, scaled parent.
+TEST_F(ContactTrapsTest, ShiftZoneMovesTheObstacleAlongWorldXUnderAMovedParent) {
+  engine::GameObject* holder = engine::GameObject::Create("Holder");
+  holder->transform()->SetPosition({5, 1, 0});
+  holder->transform()->SetRotation(engine::Quaternion::Euler(0, 0, 90));
+  holder->transform()->SetLocalScale({2, 2, 1});
+  engine::Transform* obstacle = Get("parent_trick_move1")->transform();
+  obstacle->SetParent(holder->transform());
+  engine::Vector3 start = obstacle->position();
+  Enter(Get("MoveObstacleZone"));
+  engine::Vector3 moved = obstacle->position();
+  EXPECT_NEAR(moved.x, start.x + 1, 1e-4);
+  EXPECT_NEAR(moved.y, start.y, 1e-4);
+}
+
 TEST_F(ContactTrapsTest, ShiftZoneWithoutItsObstacleStopsBeforeTheLine) {
   engine::Destroy(Get("parent_trick_move1"));
   h.Step();

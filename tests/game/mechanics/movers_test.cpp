@@ -150,6 +150,20 @@ TEST_F(PlatformTest, RisesWhileThePlayerIsInsideAndHaltsWhenTheyLeave) {
   EXPECT_GT(LiftY(), risen + 0.3f);  // on from where it stopped, not from the start
 }
 
+// The target rises along its own up axis: turned a quarter to the left, it goes towards -X at
+// the same speed and its height (the one compared with maxHeight) stays.
+TEST_F(PlatformTest, TurnedTargetRisesAlongItsOwnUpAxis) {
+  OpenWithLives(10);
+  engine::GameObject* turned = engine::GameObject::Create("Turned");
+  turned->transform()->SetPosition({70, 0, 0});
+  turned->transform()->SetRotation(Quaternion::Euler(0, 0, 90));
+  Lift()->targetObject = turned;
+  Ride(10);
+  EXPECT_NEAR(turned->transform()->position().x, 70 - 2 * 0.02f * 10, 0.041f);
+  EXPECT_LT(turned->transform()->position().x, 70 - 0.3f);
+  EXPECT_NEAR(turned->transform()->position().y, 0, 1e-4);
+}
+
 TEST_F(PlatformTest, AtTheTopWithLivesLeftOneLifeIsSavedAndTheStageReloads) {
   OpenWithLives(10);
   Lift()->maxHeight = -1.5f;

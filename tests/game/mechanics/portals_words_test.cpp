@@ -121,6 +121,16 @@ TEST_F(PortalsTest, CooldownCountsDownByFrameTimeAndStopsAtOrBelowZero) {
   EXPECT_TRUE(c->CanTeleport());
 }
 
+TEST_F(PortalsTest, CooldownLastsOneSecondUnlessTheSceneSaysOtherwise) {
+  engine::GameObject* o = engine::GameObject::Create("Fresh");
+  auto* c = o->AddComponent<PlayerTeleportManager>();
+  c->JustTeleported();
+  h.StepSeconds(0.94);
+  EXPECT_FALSE(c->CanTeleport());
+  h.StepSeconds(0.06);
+  EXPECT_TRUE(c->CanTeleport());
+}
+
 struct CountRow {
   const char* before;
   const char* after;
@@ -198,6 +208,19 @@ TEST_F(WordsTest, OtherSignFadesFromItsStartAlphaOverTheDurationAndShowsAgainAtT
   EXPECT_NEAR(s->color().a, 0.8f * 0.98f, 1e-4);
   EXPECT_TRUE(Exists("Sign"));
 }
+
+class InstantFadeTest : public WordsTest, public ::testing::WithParamInterface<float> {};
+
+// No step runs when there is no duration: the closing write alone hides the sign, at the touch.
+TEST_P(InstantFadeTest, SignWithoutFadeDurationVanishesAtTheTouch) {
+  Get("Sign")->GetComponent<Words>()->fadeDuration = GetParam();
+  Place(Player(), PositionOf("Sign"), 1);
+  EXPECT_EQ(Sprite("Sign")->color().a, 0);
+  EXPECT_FLOAT_EQ(Sprite("Sign")->color().r, 0.9f);
+  EXPECT_EQ(NewErrors(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Durations, InstantFadeTest, ::testing::Values(0.0f, -1.0f));
 
 TEST_F(WordsTest, SignWithoutSpriteRendererLogsAtCreationAndNeverFades) {
   EXPECT_TRUE(h.Log().Contains("Words on 'BareSign' needs a SpriteRenderer"));

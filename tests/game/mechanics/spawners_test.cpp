@@ -248,6 +248,42 @@ TEST_F(BallsTest, BallLogsEveryContactAndHidesOnlyOnAnObstacle) {
   EXPECT_GE(h.Log().Count(LogLevel::Info, "bd -> Obstacle"), 3);
 }
 
+TEST_F(BallsTest, RelaunchedBallStartsWithoutSpin) {
+  EnterLauncher();
+  Leave();
+  h.StepSeconds(3.1);
+  BallBody("Ball1")->SetAngularVelocity(360);
+  EnterLauncher();
+  EXPECT_EQ(BallBody("Ball1")->angularVelocity(), 0);
+}
+
+// The body that was hit decides: a tagged body whose collider sits on an untagged child hides the
+// ball; an untagged body with a tagged child collider does not.
+TEST_F(BallsTest, BallJudgesTheBodysObjectNotTheCollidersObject) {
+  struct Row {
+    const char* bodyTag;
+    const char* colliderTag;
+    bool hides;
+  };
+  for (const Row& row : {Row{"Obstacle", "Untagged", true}, Row{"Untagged", "Obstacle", false}}) {
+    engine::GameObject* body = engine::GameObject::Create("Lid");
+    body->SetTag(row.bodyTag);
+    body->AddComponent<engine::Rigidbody2D>()->SetBodyType(engine::RigidbodyType2D::Static);
+    engine::GameObject* part = engine::GameObject::Create("LidPart");
+    part->SetTag(row.colliderTag);
+    part->transform()->SetParent(body->transform());
+    part->AddComponent<engine::BoxCollider2D>();
+    engine::GameObject* ball = Ball("Ball2");
+    ball->SetActive(true);
+    body->transform()->SetPosition(ball->transform()->position() + Vector3{0, 2, 0});
+    BallBody("Ball2")->SetVelocity({0, 8});
+    h.Step(30);
+    EXPECT_EQ(!ball->activeSelf(), row.hides) << row.bodyTag;
+    engine::Destroy(body);
+    h.Step();
+  }
+}
+
 TEST_F(BallsTest, MissingBallIsSkippedAndTheOthersGoBackToTheirOwnStarts) {
   Vector3 start3 = Ball("Ball3")->transform()->position();
   engine::Destroy(Ball("Ball1"));

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -117,6 +118,18 @@ INSTANTIATE_TEST_SUITE_P(Bounds, MusicStartTest,
                                            StartCase{"LongClipCappedByMaxTime", 60, 0, 30, 0, 30},
                                            StartCase{"RaisedMinimum", 20, 5, 30, 5, 19}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(MusicTest, OtherScenesPickAnyOfTheClipsAtRandom) {
+  UseClips({{"a_theme", 20}, {"game_main", 20}, {"z_theme", 20}});
+  std::set<std::string> picked;
+  for (int seed = 1; seed <= 30; ++seed) {
+    engine::Random::InitState(seed);
+    Start("Stage4");
+    ASSERT_TRUE(Source().clip());
+    picked.insert(Source().clip()->name());
+  }
+  EXPECT_EQ(picked, (std::set<std::string>{"a_theme", "game_main", "z_theme"}));
+}
 
 struct SilentCase {
   const char* name;

@@ -83,6 +83,7 @@ TEST_P(PackTest, APaidPackIsConsumedAddsItsLivesAndShowsThePurchasePanel) {
   EXPECT_TRUE(Owned().empty()) << "consumed at the store";
   EXPECT_TRUE(PurchasePanel()->activeSelf());
   EXPECT_EQ(h.Log().Count(LogLevel::Info, "PURCHASE SUCCESS"), 1);
+  EXPECT_FALSE(h.Log().Contains("REINIT")) << "the store start connected already";
 }
 
 TEST_F(ShopTest, APackBoughtWithTheCounterAtTheTopLeavesItThere) {
@@ -195,6 +196,24 @@ TEST_F(ShopTest, APurchaseThatReconnectsWhileTheStoreStartConnectsHandsItsClient
   EXPECT_TRUE(h.Log().Has(LogLevel::Info, "after init: True"));
   EXPECT_TRUE(Owned().empty()) << "the leftover went through the purchase's client";
   EXPECT_EQ(SavedLives(), 50 + 100 + 25);
+}
+
+// The leftovers go through the client the field holds once the store start has connected: here
+// the purchase's, whose own connection then fails, so the store never hears of them.
+TEST_F(ShopTest, TheStoreStartConsumesTheLeftoversThroughTheClientInTheField) {
+  BuyAndKeep("p1_25_lives");
+  Set("bazaar.delay", 1.5);
+  ASSERT_TRUE(h.LoadScene("MainMenu"));
+  h.Step();
+  Set("bazaar.delay", 1.0);
+  auto purchase = Menu().PurchaseAsync("p3_100_lives");
+  AwaitLog("after init: True");
+  Set("bazaar.installed", false);
+  Await(purchase);
+  AwaitStoreStart(0);
+  EXPECT_TRUE(h.Log().Has(LogLevel::Error, "REINIT FAILED"));
+  EXPECT_EQ(Owned(), std::vector<std::string>{"p1_25_lives"});
+  EXPECT_EQ(SavedLives(), std::nullopt);
 }
 
 TEST_F(ShopTest, ACancelledOrForgedPurchaseAddsNoLives) {

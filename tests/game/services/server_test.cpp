@@ -28,11 +28,12 @@ namespace {
 namespace fs = std::filesystem;
 using engine::LogLevel;
 
-/// A throwaway certificate authority and a server certificate for 127.0.0.1 that it signed, plus
-/// a second authority that signed nothing here. Made with the openssl tool once per run.
+/// A throwaway certificate authority and a server certificate for 127.0.0.1 that it signed, one it
+/// signed for another name, and a second authority that signed nothing here. Made with the openssl
+/// tool once per run.
 struct TestCertificates {
   fs::path dir;
-  fs::path ca, otherCa, cert, key;
+  fs::path ca, otherCa, cert, key, otherNameCert;
 };
 
 const TestCertificates& Certificates() {
@@ -44,14 +45,19 @@ const TestCertificates& Certificates() {
     c.otherCa = c.dir / "other-ca.pem";
     c.cert = c.dir / "server.pem";
     c.key = c.dir / "server.key";
+    c.otherNameCert = c.dir / "other-name.pem";
     std::ofstream(c.dir / "san.ext") << "subjectAltName=IP:127.0.0.1\n";
+    std::ofstream(c.dir / "other-san.ext") << "subjectAltName=DNS:other.example\n";
     std::string d = c.dir.string();
     std::string script = "cd '" + d + "' && "
         "openssl req -x509 -newkey rsa:2048 -nodes -keyout ca.key -out ca.pem -days 2 -subj /CN=trapstage-test-ca && "
         "openssl req -x509 -newkey rsa:2048 -nodes -keyout other-ca.key -out other-ca.pem -days 2 -subj /CN=other-ca && "
         "openssl req -newkey rsa:2048 -nodes -keyout server.key -out server.csr -subj /CN=127.0.0.1 && "
         "openssl x509 -req -in server.csr -CA ca.pem -CAkey ca.key -CAcreateserial -out server.pem -days 2 "
-        "-extfile san.ext";
+        "-extfile san.ext && "
+        "openssl req -new -key server.key -out other-name.csr -subj /CN=other.example && "
+        "openssl x509 -req -in other-name.csr -CA ca.pem -CAkey ca.key -CAcreateserial -out other-name.pem -days 2 "
+        "-extfile other-san.ext";
     EXPECT_EQ(std::system((script + " >/dev/null 2>&1").c_str()), 0) << "openssl could not make the test certificates";
     static const fs::path made = c.dir;
     std::atexit([] {
@@ -66,9 +72,10 @@ const TestCertificates& Certificates() {
 /// An HTTPS server on 127.0.0.1 at a port the system picks, answering the registration path.
 class Backend {
  public:
-  /// `trickle`: the answer's body comes a byte at a time, 20 a second, without end.
-  Backend(int status, std::string body, bool trickle = false)
-      : server(Certificates().cert.c_str(), Certificates().key.c_str()), status(status), answer(std::move(body)) {
+  /// `trickle`: the answer's body comes a byte at a time, 20 a second, without end. `cert`: the
+  /// certificate it presents.
+  Backend(int status, std::string body, bool trickle = false, const fs::path& cert = Certificates().cert)
+      : server(cert.c_str(), Certificates().key.c_str()), status(status), answer(std::move(body)) {
     server.Post("/kavo/api/", [this, trickle](const httplib::Request& req, httplib::Response& res) {
       {
         std::unique_lock lock(mutex);
@@ -228,6 +235,7 @@ struct FailureCase {
   bool trustedCa;
   const char* errorPart;  // a fragment of the client's description
   std::string body = "not for you";
+  bool otherName = false;  // the certificate names another host than 127.0.0.1
 };
 
 class RegistrationFailureTest : public ServerTest, public ::testing::WithParamInterface<FailureCase> {};
@@ -237,7 +245,8 @@ TEST_P(RegistrationFailureTest, FailuresLogOneErrorLineAndNothingElse) {
   std::unique_ptr<Backend> backend;
   Set("web.max_body_bytes", 1000);
   if (c.status) {
-    backend = std::make_unique<Backend>(c.status, c.body);
+    backend = std::make_unique<Backend>(c.status, c.body, false,
+                                        c.otherName ? Certificates().otherNameCert : Certificates().cert);
     Set("backend.host", backend->Host());
   } else {
     Set("backend.host", "127.0.0.1:" + std::to_string(ClosedPort()));
@@ -250,7 +259,7 @@ TEST_P(RegistrationFailureTest, FailuresLogOneErrorLineAndNothingElse) {
   EXPECT_TRUE(lines[0].starts_with("[error] Error: ")) << lines[0];
   EXPECT_NE(lines[0].find(c.errorPart), std::string::npos) << lines[0];
   if (backend) {
-    EXPECT_EQ(backend->requests, c.trustedCa ? 1 : 0) << "an untrusted server is never sent the form";
+    EXPECT_EQ(backend->requests, c.trustedCa && !c.otherName ? 1 : 0) << "an untrusted server is never sent the form";
   }
 }
 
@@ -261,7 +270,9 @@ INSTANTIATE_TEST_SUITE_P(Failures, RegistrationFailureTest,
                                            FailureCase{"RedirectToHttp", 302, true, "302"},
                                            FailureCase{"AnswerPastTheBound", 200, true, "larger than 1000 bytes",
                                                        std::string(100000, 'z')},
-                                           FailureCase{"UntrustedCertificate", 200, false, "certificate"}),
+                                           FailureCase{"UntrustedCertificate", 200, false, "certificate"},
+                                           FailureCase{"CertificateForAnotherName", 200, true, "subject name",
+                                                       "not for you", true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // Each stalled exchange ends at its timeout (set short here) with one error line.
