@@ -60,6 +60,17 @@ class ShopTest : public BazaarTest {
     nlohmann::json ledger = nlohmann::json::parse(in);
     return nlohmann::json::parse(ledger.at("purchases").back().at("originalJson").get<std::string>()).at("purchaseToken");
   }
+  /// Leaves a pack owned from an earlier run, loads the menu with a store start whose connection
+  /// takes long enough for a purchase's wait to end first, and starts that purchase; its
+  /// reconnection takes `reconnectSeconds`.
+  engine::Task<void> PurchaseWhileTheStoreStartConnects(double reconnectSeconds) {
+    BuyAndKeep("p1_25_lives");
+    Set("bazaar.delay", 1.5);
+    EXPECT_TRUE(h.LoadScene("MainMenu"));
+    h.Step();
+    Set("bazaar.delay", reconnectSeconds);
+    return Menu().PurchaseAsync("p3_100_lives");
+  }
   void Buy(const std::string& productId) {
     auto task = Menu().PurchaseAsync(productId);
     Await(task);
@@ -183,13 +194,7 @@ TEST_F(ShopTest, AReconnectionThatFailsBuysNothing) {
 }
 
 TEST_F(ShopTest, APurchaseThatReconnectsWhileTheStoreStartConnectsHandsItsClientToTheLeftovers) {
-  BuyAndKeep("p1_25_lives");
-  // The store start's connection takes long enough for the purchase's wait to end first.
-  Set("bazaar.delay", 1.5);
-  ASSERT_TRUE(h.LoadScene("MainMenu"));
-  h.Step();
-  Set("bazaar.delay", 0);
-  auto purchase = Menu().PurchaseAsync("p3_100_lives");
+  auto purchase = PurchaseWhileTheStoreStartConnects(0);
   Await(purchase);
   AwaitStoreStart(0);
   EXPECT_TRUE(h.Log().Has(LogLevel::Info, "REINIT BAZAR BEFORE PURCHASE"));
@@ -201,12 +206,7 @@ TEST_F(ShopTest, APurchaseThatReconnectsWhileTheStoreStartConnectsHandsItsClient
 // The leftovers go through the client the field holds once the store start has connected: here
 // the purchase's, whose own connection then fails, so the store never hears of them.
 TEST_F(ShopTest, TheStoreStartConsumesTheLeftoversThroughTheClientInTheField) {
-  BuyAndKeep("p1_25_lives");
-  Set("bazaar.delay", 1.5);
-  ASSERT_TRUE(h.LoadScene("MainMenu"));
-  h.Step();
-  Set("bazaar.delay", 1.0);
-  auto purchase = Menu().PurchaseAsync("p3_100_lives");
+  auto purchase = PurchaseWhileTheStoreStartConnects(1.0);
   AwaitLog("after init: True");
   Set("bazaar.installed", false);
   Await(purchase);
