@@ -1,9 +1,6 @@
 // Two real game processes on 127.0.0.1, one hosting and one joining, each with its own scripted
 // input and saves; checked through the scene dump and the saved state of both.
 
-#include <netinet/in.h>
-#include <sys/socket.h>
-
 #include <nlohmann/json.hpp>
 
 #include "tests/e2e/game_run.h"
@@ -11,19 +8,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-
-/// A UDP port free right now on 127.0.0.1.
-int FreePort() {
-  int s = ::socket(AF_INET, SOCK_DGRAM, 0);
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  ::bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a);
-  socklen_t n = sizeof a;
-  ::getsockname(s, reinterpret_cast<sockaddr*>(&a), &n);
-  ::close(s);
-  return ntohs(a.sin_port);
-}
 
 class CoopRunTest : public e2e::GameRunTest {
  protected:
@@ -81,7 +65,7 @@ class CoopRunTest : public e2e::GameRunTest {
 };
 
 TEST_F(CoopRunTest, JoinedPlayerWalksIntoASpikeAndBothDevicesLoseOneLife) {
-  std::string port = std::to_string(FreePort());
+  std::string port = std::to_string(e2e::FreeUdpPort());
   // The joining player starts 1.5 from the first spike and walks right for 0.7 s: one death,
   // then it walks on from its start point without reaching the spike again.
   std::string status = RunBoth(Side("host", 320, "", "--host " + port),

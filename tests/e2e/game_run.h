@@ -3,6 +3,8 @@
 // (--dump-store) and the log it wrote.
 
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 
 #include <array>
 #include <cstdio>
@@ -17,6 +19,19 @@
 namespace e2e {
 
 namespace fs = std::filesystem;
+
+/// A UDP port free right now on 127.0.0.1.
+inline int FreeUdpPort() {
+  int s = ::socket(AF_INET, SOCK_DGRAM, 0);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  ::bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a);
+  socklen_t n = sizeof a;
+  ::getsockname(s, reinterpret_cast<sockaddr*>(&a), &n);
+  ::close(s);
+  return ntohs(a.sin_port);
+}
 
 class GameRunTest : public ::testing::Test {
  protected:

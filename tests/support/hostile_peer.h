@@ -138,8 +138,11 @@ class HostilePeer {
     for (int i = 0; i < times; ++i) Queue(message, 0);
     enet_host_flush(host);
   }
+  /// Leaves, telling the other side.
   void Close() {
     if (!host) return;
+    if (peer) enet_peer_disconnect_now(peer, 0);
+    enet_host_flush(host);
     enet_host_destroy(host);
     host = nullptr;
     peer = nullptr;
