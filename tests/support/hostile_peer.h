@@ -153,6 +153,7 @@ class HostilePeer {
   engine::DisconnectReason reason = engine::DisconnectReason::None;
   bool sawScene = false;
   bool sawReady = false;
+  int remoteCalls = 0;
   /// The id of the player the host spawned for this peer, once its Spawn arrived.
   std::optional<uint32_t> ownId;
 
@@ -168,6 +169,7 @@ class HostilePeer {
     if (size == 0) return;
     if (data[0] == static_cast<uint8_t>(MessageKind::Scene)) sawScene = true;
     if (data[0] == static_cast<uint8_t>(MessageKind::Ready)) sawReady = true;
+    if (data[0] == static_cast<uint8_t>(MessageKind::ClientRpc)) ++remoteCalls;
     // A one-byte id, the player template, owned: this peer's own player.
     if (data[0] == static_cast<uint8_t>(MessageKind::Spawn) && size > 3 && data[1] < 0x80 && data[2] == 0 &&
         data[3] == 1 && !ownId)

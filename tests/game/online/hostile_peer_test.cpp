@@ -12,6 +12,7 @@
 #include "engine/net/network_transform.h"
 #include "engine/physics/physics.h"
 #include "engine/render/render.h"
+#include "game/online/network_player_controller.h"
 #include "tests/game/online/coop_fixture.h"
 #include "tests/support/hostile_peer.h"
 
@@ -33,17 +34,17 @@ int CountContaining(engine::LogCapture& log, const std::string& fragment) {
 
 class HostilePeerTest : public CoopTest {
  protected:
-  static engine::NetworkConfig Settings() {
-    engine::NetworkConfig c = Config();
+  static engine::NetworkConfig Settings(const std::string& player = "online_player") {
+    engine::NetworkConfig c = Config(player);
     c.offlineScene = "MainMenu";
     c.maxConnections = 3;
     c.readyTimeout = 0.5;
     c.maxSpawnedObjects = 8;
     return c;
   }
-  void Host() {
+  void Host(const std::string& player = "online_player") {
     host.MakeCurrent();
-    host.Net().Configure(Settings());
+    host.Net().Configure(Settings(player));
     ASSERT_TRUE(host.Net().StartHost(0));
     host.Step();
   }
@@ -203,7 +204,10 @@ TEST_F(HostilePeerTest, DeathFloodCostsOneLifeAndNoGameOver) {
   hostile.Flood(test_support::Command(*hostile.ownId, OnlinePlayer::kController, OnlinePlayer::kCmdReportDeath), 2000);
   ASSERT_TRUE(Until([&] { return Lives(host) == 49; }));
   RunFrames({&host}, 60);
+  hostile.Poll();
   EXPECT_EQ(Lives(host), 49) << "a flood of reports is one death";
+  // One reset (two if the flood outlasted the guard), each a remote call for each of the two players.
+  EXPECT_LE(hostile.remoteCalls, 4) << "the server does not reset again while the pair is put back";
   hostile.Close();
   RealPlayerJoinsAndDiesOnce();
 }
@@ -218,6 +222,19 @@ TEST_F(HostilePeerTest, HugeMoveIsHeldToTheFastestRealInput) {
   auto* body = target->GetComponent<engine::Rigidbody2D>();
   ASSERT_TRUE(Until([&] { return body->velocity().x != 0; }));
   EXPECT_FLOAT_EQ(body->velocity().x, target->moveSpeed * PlayerMovementOnline::kMaxInput);
+}
+
+TEST_F(HostilePeerTest, HugeMoveOfTheSimpleControllerIsHeldToTheKeyboardsRange) {
+  Host("online_player_simple");
+  HostileJoins();
+  auto* body = Copy(host, *hostile.ownId)->GetComponent<engine::Rigidbody2D>();
+  uint16_t move = engine::MessageIdFromSignature("System.Void NetworkPlayerController::CmdMove(System.Single)");
+  hostile.Send(test_support::Command(*hostile.ownId, OnlinePlayer::kController, move, engine::CallPayload(-3e38f)));
+  ASSERT_TRUE(Until([&] { return body->velocity().x != 0; }));
+  // The ground's friction takes a little of it within the step.
+  float speed = Copy(host, *hostile.ownId)->GetComponent<NetworkPlayerController>()->moveSpeed;
+  EXPECT_GE(body->velocity().x, -speed);
+  EXPECT_LT(body->velocity().x, -0.5f * speed);
 }
 
 TEST_F(HostilePeerTest, OwnerTurnsButDoesNotResizeItsCharacter) {
@@ -372,6 +389,18 @@ TEST_F(HostilePeerTest, RespawnFloodFromAFakeHostCostsOneLife) {
   // A later respawn, past the guard, is another death.
   hostile.Send(RespawnOfPlayer1());
   ASSERT_TRUE(until([&] { return Lives(client) == 48; }));
+}
+
+TEST_F(HostilePeerTest, HostThatLeftTheOnlineSceneMakesNoPlayerInTheMenu) {
+  Host();
+  host.MakeCurrent();
+  Local(host)->ExitToMenu();
+  ASSERT_TRUE(RunUntil({&host}, [&] { return host.Engine().ActiveSceneName() == "MainMenu"; }));
+  ASSERT_TRUE(hostile.Join(host.Net().ServerPort()));
+  ASSERT_TRUE(Until([&] { return hostile.sawScene; }));
+  hostile.Send(test_support::Ready());
+  ASSERT_TRUE(Until([&] { return host.Log().Contains("no player for it outside the online scene"); }));
+  EXPECT_TRUE(Players(host).empty());
 }
 
 TEST_F(HostilePeerTest, SpawnAfterTheExitToTheMenuMakesNoCopyThere) {
