@@ -3,7 +3,6 @@
 #include <utility>
 
 #include "engine/core/math.h"
-#include "engine/core/time.h"
 
 namespace game {
 
@@ -25,16 +24,6 @@ void WriteLocal(engine::Transform& t, TransformChannel channel, float value) {
     case TransformChannel::LocalPositionY: p.y = value; return t.SetLocalPosition(p);
     case TransformChannel::LocalScaleX: s.x = value; return t.SetLocalScale(s);
     case TransformChannel::LocalScaleY: s.y = value; return t.SetLocalScale(s);
-  }
-}
-
-engine::Routine StepOverTime(float duration, std::function<void(float)> step) {
-  float elapsed = 0;
-  while (elapsed < duration) {
-    // The frame's duration even for the first step, which a contact callback may run.
-    elapsed += engine::Time::frameDuration();
-    step(engine::math::Clamp01(elapsed / duration));
-    co_await engine::NextFrame{};
   }
 }
 

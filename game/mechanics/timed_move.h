@@ -1,12 +1,10 @@
 #pragma once
-// Timed moves and fades: one step at once, then one per frame, each adding the frame time to the
-// elapsed time and writing the value at the clamped fraction elapsed / duration.
-
-#include <functional>
+// Timed moves of one number of a transform, stepped by StepOverTime.
 
 #include "engine/core/ref.h"
 #include "engine/core/routine.h"
 #include "engine/core/transform.h"
+#include "game/core/step_over_time.h"
 
 namespace game {
 
@@ -17,11 +15,6 @@ enum class TransformChannel { LocalPositionX, LocalPositionY, LocalScaleX, Local
 float ReadLocal(const engine::Transform& t, TransformChannel channel);
 /// Writes one number, keeping the other local coordinates as they are at this moment.
 void WriteLocal(engine::Transform& t, TransformChannel channel, float value);
-
-/// Calls step(t) at once and then once per frame, t = clamp01(elapsed / duration) with elapsed
-/// growing by the frame time before each call, while elapsed is below duration. Ends one frame
-/// after the call that reached the duration (a duration of 0 or less makes no call).
-engine::Routine StepOverTime(float duration, std::function<void(float)> step);
 
 // Callers keep the routines they await in named locals: GCC 12 destroys some temporaries of a
 // co_await expression twice.

@@ -4,7 +4,7 @@
 
 #include "engine/core/engine.h"
 #include "engine/core/random.h"
-#include "engine/core/time.h"
+#include "game/core/step_over_time.h"
 
 namespace game {
 
@@ -45,12 +45,8 @@ void MusicController::Start() {
 }
 
 engine::Routine MusicController::FadeInMusic() {
-  float elapsed = 0;
-  while (elapsed < fadeDuration) {
-    elapsed += engine::Time::deltaTime();
-    audioSource->SetVolume(targetVolume * std::clamp(elapsed / fadeDuration, 0.0f, 1.0f));
-    co_await engine::NextFrame{};
-  }
+  engine::Routine fading = StepOverTime(fadeDuration, [this](float t) { audioSource->SetVolume(targetVolume * t); });
+  co_await fading;
   audioSource->SetVolume(targetVolume);
 }
 
