@@ -144,10 +144,14 @@ class TaskCompletionSource {
 
 /// A task that completes after `milliseconds` of the run's clock, resuming on the main thread.
 inline Task<void> Delay(int milliseconds) {
-  TaskCompletionSource<void> source;
-  auto s = source;
-  MainThreadDispatcher::Instance().PostAfter(milliseconds / 1000.0, [s]() mutable { s.SetResult(); });
-  return source.GetTask();
+  // Completed by the dispatcher's own drain on the main thread: no second hand-over, so the
+  // awaiter resumes in the frame in which the time is up.
+  auto state = std::make_shared<detail::TaskState<void>>();
+  MainThreadDispatcher::Instance().PostAfter(milliseconds / 1000.0, [state] {
+    state->value.emplace();
+    state->Finish();
+  });
+  return Task<void>(state);
 }
 
 }  // namespace engine

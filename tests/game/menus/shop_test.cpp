@@ -131,6 +131,18 @@ TEST_F(ShopTest, TwoTapsWithinTheWaitBuyOnce) {
   EXPECT_EQ(SavedLives(), 75) << "the first tap's pack only";
 }
 
+TEST_F(ShopTest, APurchaseStartsOnlyAfterItsWaitOfTwoHundredMillisecondsOfTheRunsClock) {
+  // Without a store connection the purchase reconnects as soon as its wait is over: with
+  // 0.02 s frames, in the tenth frame after it started.
+  Set("bazaar.installed", false);
+  Open();
+  auto purchase = Menu().PurchaseAsync("p2_50_lives");
+  h.Step(9);
+  EXPECT_FALSE(h.Log().Has(LogLevel::Info, "REINIT BAZAR BEFORE PURCHASE")) << "0.18 s";
+  h.Step();
+  EXPECT_TRUE(h.Log().Has(LogLevel::Info, "REINIT BAZAR BEFORE PURCHASE")) << "0.2 s";
+}
+
 TEST_F(ShopTest, ATapWhileAPurchaseIsAtTheStoreIsRefused) {
   Set("bazaar.sheet_seconds", 1000);
   Open();

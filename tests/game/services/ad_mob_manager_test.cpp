@@ -37,6 +37,10 @@ class AdMobManagerTest : public ServicesTest {
 };
 
 TEST_F(AdMobManagerTest, InitialisesOnceThenKeepsAnAdvertisementLoaded) {
+  // The SDK answers on the run's clock: with 0.02 s frames, 0.5 s is frame 25 and the load that
+  // the initialisation starts answers 1 s later, at frame 75.
+  Set("admob.init_delay", 0.5);
+  Set("admob.load_delay", 1);
   CreateIfMissing(AdMobManager::Instance, "AdMobManager");
   CreateIfMissing(AdMobManager::Instance, "AdMobManager");
   ASSERT_TRUE(AdMobManager::Instance);
@@ -49,11 +53,15 @@ TEST_F(AdMobManagerTest, InitialisesOnceThenKeepsAnAdvertisementLoaded) {
   EXPECT_EQ(engine::GameObject::Find("Extra"), nullptr);
   EXPECT_EQ(sdk::MobileAds::InitializeCount(), 1);
 
-  DeliverHandOver();
+  h.Step(23);
+  EXPECT_FALSE(h.Log().Has(LogLevel::Info, "AdMob Initialized"));
+  h.Step();
   EXPECT_TRUE(h.Log().Has(LogLevel::Info, "AdMob Initialized"));
   EXPECT_TRUE(h.Log().Has(LogLevel::Info, "Loading rewarded ad..."));
   EXPECT_EQ(sdk::MobileAds::LoadRequests(), std::vector<std::string>{"unit-under-test"});
-  DeliverHandOver();
+  h.Step(49);
+  EXPECT_FALSE(Manager().HasAd());
+  h.Step();
   EXPECT_TRUE(h.Log().Has(LogLevel::Info, "✅ Rewarded Loaded Successfully"));
   EXPECT_TRUE(Manager().HasAd());
 }

@@ -4,7 +4,6 @@
 #include <filesystem>
 
 #include <fstream>
-#include <future>
 #include <mutex>
 #include <nlohmann/json.hpp>
 #include <optional>
@@ -53,15 +52,6 @@ class RatePromptTest : public ServicesTest {
   static bool DialogShown() { return engine::GameObject::Find("PhoneDialog") != nullptr; }
   static std::string TextOf(const std::string& object) {
     return engine::GameObject::Find(object)->GetComponent<engine::Text>()->text();
-  }
-
-  /// Holds the UI thread until the returned promise is set, so a test can look between a post
-  /// and its run.
-  static std::promise<void> BlockUiThread() {
-    std::promise<void> release;
-    auto gate = std::make_shared<std::shared_future<void>>(release.get_future().share());
-    sdk::UiThread::Post([gate] { gate->wait(); });
-    return release;
   }
 
   std::vector<nlohmann::json> LaunchedIntents() const {
@@ -147,11 +137,10 @@ TEST_F(RatePromptTest, TheStageBehindTheDialogGetsNoKeysUntilItCloses) {
 
 TEST_F(RatePromptTest, NeverAskAgainIsStoredOnTheUiThreadAndSilencesLaterGoals) {
   Ask(false);
-  std::promise<void> release = BlockUiThread();
+  // The UI thread runs what it is handed at the start of the next frame.
   h.Click("PhoneDialogNegative");
   EXPECT_FALSE(DialogShown());
   EXPECT_FALSE(h.Store().HasKey(kKey)) << "the press only hands the action to the UI thread";
-  release.set_value();
   SettleUiThread();
   EXPECT_EQ(h.SavedInt(kKey), 1);
 
@@ -223,10 +212,8 @@ TEST_F(RatePromptTest, MissingActivityLogsOneErrorAndShowsNothing) {
 }
 
 TEST_F(RatePromptTest, FailureWhileBuildingOnTheUiThreadIsLoggedThere) {
-  std::promise<void> release = BlockUiThread();
   BazaarRateManager::ShowDialog(false);
   Set("phone.activity_available", false);  // gone by the time the UI thread builds
-  release.set_value();
   SettleUiThread();
   EXPECT_FALSE(DialogShown());
   EXPECT_TRUE(h.Log().Has(LogLevel::Error, "[BazaarRate] UI Thread Dialog Error: no current activity"));
