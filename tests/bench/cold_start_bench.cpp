@@ -1,6 +1,7 @@
 // Cold start of a headless run of the menu's first frame, each run beside a minimal SDL2
 // program that draws one offscreen frame: process start, libraries, settings, save file,
-// scene and one frame, against what any SDL2 program pays.
+// scene and one frame, against what any SDL2 program pays. And a long run of stepped frames
+// beside that first frame.
 
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
@@ -63,5 +64,38 @@ void BM_ColdStartHeadlessMainMenu(benchmark::State& state) {
   std::filesystem::remove_all(dataDir, ignored);
 }
 BENCHMARK(BM_ColdStartHeadlessMainMenu)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2);
+
+// 100,000 frames of the menu on the run's stepped clock (--dt), beside the same run of one frame:
+// the frames' own cost is the difference, and the clock must not make an idle frame wait.
+void BM_HeadlessMenuHundredThousandSteppedFrames(benchmark::State& state) {
+  setenv("SDL_VIDEODRIVER", "dummy", 1);
+  setenv("SDL_AUDIODRIVER", "dummy", 1);
+  auto dataDir = std::filesystem::temp_directory_path() / ("trapstage_stepped_run_" + std::to_string(getpid()));
+  auto run = [&](const char* frames) {
+    std::error_code ignored;
+    std::filesystem::remove_all(dataDir, ignored);
+    return TimedRun({TRAPSTAGE_BINARY, "--headless", "--dt", "0.02", "--scene", "MainMenu", "--frames", frames,
+                     "--data-dir", dataDir.string()});
+  };
+  double longSeconds = 0, oneSeconds = 0;
+  for (auto _ : state) {
+    double l = run("100000");
+    double o = run("1");
+    if (l < 0 || o < 0) {
+      state.SkipWithError("a run failed");
+      break;
+    }
+    state.SetIterationTime(l);
+    longSeconds += l;
+    oneSeconds += o;
+  }
+  auto runs = static_cast<double>(state.iterations());
+  state.counters["run_ms"] = longSeconds / runs * 1e3;
+  state.counters["one_frame_run_ms"] = oneSeconds / runs * 1e3;
+  state.counters["frame_us"] = (longSeconds - oneSeconds) / runs / 99999 * 1e6;
+  std::error_code ignored;
+  std::filesystem::remove_all(dataDir, ignored);
+}
+BENCHMARK(BM_HeadlessMenuHundredThousandSteppedFrames)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2);
 
 }  // namespace

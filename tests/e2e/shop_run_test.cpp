@@ -1,5 +1,6 @@
 // Runs the real executable headless in the main menu, kills it with SIGKILL right after a claim
 // or a purchase, and reads back what reached the disk (--dump-store and the store app's ledger).
+// The next start of the game runs its frames to the end.
 
 #include <gtest/gtest.h>
 
@@ -39,19 +40,26 @@ class ShopRunTest : public ::testing::Test {
   }
   void TearDown() override { fs::remove_all(dir); }
 
-  /// Starts the game headless in the menu with `script` as its input; it runs until killed.
-  pid_t Start(const std::string& script, const std::string& extra = "") {
+  /// The command line of a headless run in the menu with `script` as its input.
+  std::string Command(const std::string& script, long frames, const std::string& extra) {
     std::ofstream(dir / "input.txt") << script;
     fs::remove(dir / "game.log");
-    std::string cmd = std::string("exec ") + TRAPSTAGE_BINARY +
-                      " --headless --scene MainMenu --seconds 100000 --dt 0.02 --input " + (dir / "input.txt").string() +
-                      " --data-dir " + (dir / "data").string() + " --log " + (dir / "game.log").string() +
-                      " --set bazaar.delay=0 --set bazaar.sheet_seconds=0.1 " + extra + " > " +
-                      (dir / "stdout.txt").string() + " 2>&1";
+    return std::string(TRAPSTAGE_BINARY) + " --headless --scene MainMenu --frames " + std::to_string(frames) +
+           " --dt 0.02 --input " + (dir / "input.txt").string() + " --data-dir " + (dir / "data").string() +
+           " --log " + (dir / "game.log").string() + " --set bazaar.delay=0 --set bazaar.sheet_seconds=0.1 " +
+           extra + " > " + (dir / "stdout.txt").string() + " 2>&1";
+  }
+  /// Starts a run to be killed: its frames last far longer than any test waits for its log.
+  pid_t Start(const std::string& script, const std::string& extra = "") {
+    std::string cmd = "exec " + Command(script, 10'000'000, extra);
     const char* argv[] = {"/bin/sh", "-c", cmd.c_str(), nullptr};
     pid_t pid = 0;
     EXPECT_EQ(::posix_spawn(&pid, "/bin/sh", nullptr, nullptr, const_cast<char**>(argv), environ), 0);
     return pid;
+  }
+  /// Runs `frames` frames to the end, as a start of the game that nobody stops.
+  void RunToEnd(const std::string& script, long frames) {
+    ASSERT_EQ(std::system(Command(script, frames, "").c_str()), 0) << Read("stdout.txt");
   }
 
   /// Waits (bounded) until the game's log holds `line` (`times` times), then kills the game
@@ -142,13 +150,14 @@ TEST_F(ShopRunTest, ABoughtPackIsOnDiskWhenTheGameIsKilledRightAfterIt) {
 }
 
 TEST_F(ShopRunTest, APurchaseKilledBeforeItsConsumeIsConsumedAtTheNextStartWithItsLivesAddedOnce) {
-  // The consume takes long enough that the kill comes between the store's answer and it.
-  KillAfter(Start("5 click ShopButton\n6 click Btn100Lives\n", "--set bazaar.consume_delay=600"),
+  // The consume waits longer than the run lasts: the kill comes between the store's answer and it.
+  KillAfter(Start("5 click ShopButton\n6 click Btn100Lives\n", "--set bazaar.consume_delay=1e9"),
             "[bazaar] paid for p3_100_lives");
   EXPECT_EQ(Owned(), std::vector<std::string>{"p3_100_lives"});
   EXPECT_EQ(Store().find("Lives int"), std::string::npos) << "no lives before the consume";
 
-  KillAfter(Start(""), "LEFTOVER PURCHASE GRANTED: p3_100_lives");
+  RunToEnd("", 100);
+  EXPECT_NE(Log().find("LEFTOVER PURCHASE GRANTED: p3_100_lives"), std::string::npos) << Log();
   EXPECT_TRUE(Owned().empty());
   std::string store = Store();
   EXPECT_NE(store.find("Lives int 150\n"), std::string::npos) << store;
@@ -156,22 +165,24 @@ TEST_F(ShopRunTest, APurchaseKilledBeforeItsConsumeIsConsumedAtTheNextStartWithI
 }
 
 TEST_F(ShopRunTest, APurchaseKilledAfterTheStoreConsumedItGetsItsLivesOnceAtTheNextStart) {
-  // The store holds its answer back, so the kill comes after the consume and before the lives.
-  KillAfter(Start("5 click ShopButton\n6 click Btn100Lives\n", "--set bazaar.consume_answer_delay=600"),
+  // The store holds its answer back longer than the run lasts, so the kill comes after the
+  // consume and before the lives.
+  KillAfter(Start("5 click ShopButton\n6 click Btn100Lives\n", "--set bazaar.consume_answer_delay=1e9"),
             "[bazaar] consumed p3_100_lives");
   EXPECT_TRUE(Owned().empty()) << "consumed at the store";
   std::string store = Store();
   EXPECT_EQ(store.find("Lives int"), std::string::npos) << store;
   EXPECT_NE(store.find("PendingPurchases text {"), std::string::npos) << store;
 
-  KillAfter(Start(""), "LEFTOVER PURCHASE GRANTED: p3_100_lives");
+  RunToEnd("", 100);
+  EXPECT_NE(Log().find("LEFTOVER PURCHASE GRANTED: p3_100_lives"), std::string::npos) << Log();
   store = Store();
   EXPECT_NE(store.find("Lives int 150\n"), std::string::npos) << store;
   EXPECT_EQ(store.find("PendingPurchases"), std::string::npos) << store;
 
-  // A third start adds nothing: the pack bought in it is the only change. The store answers the
-  // start's owned-purchases query before the purchase, so that start has settled by then.
-  KillAfter(Start("5 click ShopButton\n6 click Btn25Lives\n"), "PURCHASE SUCCESS");
+  // A third start adds nothing: the pack bought in it is the only change.
+  RunToEnd("5 click ShopButton\n6 click Btn25Lives\n", 100);
+  EXPECT_NE(Log().find("PURCHASE SUCCESS"), std::string::npos) << Log();
   store = Store();
   EXPECT_NE(store.find("Lives int 175\n"), std::string::npos) << store;
   EXPECT_EQ(Log().find("LEFTOVER PURCHASE GRANTED"), std::string::npos);
