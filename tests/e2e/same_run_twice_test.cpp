@@ -1,10 +1,13 @@
 // The same scripted run, twice, with the machine kept busy beside it: every simulated service
 // keeps to the run's clock, so the log, the world, the saves and the services' files come out
-// byte for byte the same. Only the wall-clock "time" of each analytics event is left out.
+// byte for byte the same. Only the wall-clock "time" of each analytics event is left out, and the
+// store's purchase tokens, which are random.
 
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
+
+#include <regex>
 
 #include <nlohmann/json.hpp>
 
@@ -87,7 +90,8 @@ class SameRunTwiceTest : public e2e::GameRunTest, public ::testing::WithParamInt
     if (c.livesBefore >= 0) SeedLives(c.livesBefore);
     std::string extra = std::string(c.extra) + " --dump-scene " + (dir / "world.json").string();
     EXPECT_EQ(Run(c.scene, c.frames, c.script, extra), 0) << Read("stdout.txt");
-    Outcome o{Log(), Read("stdout.txt"), Read("world.json"), Store(), EventsWithoutTimes(), ReadData("launched_intents.jsonl")};
+    Outcome o{Log(), Read("stdout.txt"), Read("world.json"), StoreWithoutTokens(), EventsWithoutTimes(),
+              ReadData("launched_intents.jsonl")};
     EXPECT_NE(o.log.find(c.line), std::string::npos) << o.log;
     std::string left = o.store + o.analytics + o.intents;
     EXPECT_NE(left.find(c.saved), std::string::npos) << left;
@@ -97,6 +101,9 @@ class SameRunTwiceTest : public e2e::GameRunTest, public ::testing::WithParamInt
     std::stringstream s;
     s << std::ifstream(dataDir / name).rdbuf();
     return s.str();
+  }
+  std::string StoreWithoutTokens() {
+    return std::regex_replace(Store(), std::regex("\"[0-9a-f]{8,32}\""), "\"TOKEN\"");
   }
   std::string EventsWithoutTimes() {
     std::string out;
