@@ -9,8 +9,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -38,28 +40,39 @@ double TimedRun(std::vector<std::string> args) {
   return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
+/// Mean wall seconds of two programs run one after the other in each iteration; the
+/// iteration's time is the first one's. Fails the benchmark when a run fails.
+struct PairTimes {
+  double first = 0, second = 0;
+};
+PairTimes TimePair(benchmark::State& state, const std::function<double()>& first,
+                   const std::function<double()>& second) {
+  PairTimes sum;
+  for (auto _ : state) {
+    double a = first();
+    double b = second();
+    if (a < 0 || b < 0) {
+      state.SkipWithError("a program failed");
+      break;
+    }
+    state.SetIterationTime(a);
+    sum.first += a;
+    sum.second += b;
+  }
+  auto runs = static_cast<double>(std::max<int64_t>(state.iterations(), 1));
+  return {sum.first / runs, sum.second / runs};
+}
+
 void BM_ColdStartHeadlessMainMenu(benchmark::State& state) {
   setenv("SDL_VIDEODRIVER", "dummy", 1);
   setenv("SDL_AUDIODRIVER", "dummy", 1);
   auto dataDir = std::filesystem::temp_directory_path() / ("trapstage_cold_start_" + std::to_string(getpid()));
   std::vector<std::string> game{TRAPSTAGE_BINARY, "--headless", "--scene", "MainMenu", "--frames", "1",
                                 "--data-dir", dataDir.string()};
-  double gameSeconds = 0, sdlSeconds = 0;
-  for (auto _ : state) {
-    double g = TimedRun(game);
-    double s = TimedRun({MINIMAL_SDL_PROGRAM});
-    if (g < 0 || s < 0) {
-      state.SkipWithError("a program failed");
-      break;
-    }
-    state.SetIterationTime(g);
-    gameSeconds += g;
-    sdlSeconds += s;
-  }
-  auto runs = static_cast<double>(state.iterations());
-  state.counters["game_ms"] = gameSeconds / runs * 1e3;
-  state.counters["sdl_ms"] = sdlSeconds / runs * 1e3;
-  state.counters["ratio"] = sdlSeconds > 0 ? gameSeconds / sdlSeconds : 0;
+  PairTimes t = TimePair(state, [&] { return TimedRun(game); }, [] { return TimedRun({MINIMAL_SDL_PROGRAM}); });
+  state.counters["game_ms"] = t.first * 1e3;
+  state.counters["sdl_ms"] = t.second * 1e3;
+  state.counters["ratio"] = t.second > 0 ? t.first / t.second : 0;
   std::error_code ignored;
   std::filesystem::remove_all(dataDir, ignored);
 }
@@ -77,22 +90,10 @@ void BM_HeadlessMenuHundredThousandSteppedFrames(benchmark::State& state) {
     return TimedRun({TRAPSTAGE_BINARY, "--headless", "--dt", "0.02", "--scene", "MainMenu", "--frames", frames,
                      "--data-dir", dataDir.string()});
   };
-  double longSeconds = 0, oneSeconds = 0;
-  for (auto _ : state) {
-    double l = run("100000");
-    double o = run("1");
-    if (l < 0 || o < 0) {
-      state.SkipWithError("a run failed");
-      break;
-    }
-    state.SetIterationTime(l);
-    longSeconds += l;
-    oneSeconds += o;
-  }
-  auto runs = static_cast<double>(state.iterations());
-  state.counters["run_ms"] = longSeconds / runs * 1e3;
-  state.counters["one_frame_run_ms"] = oneSeconds / runs * 1e3;
-  state.counters["frame_us"] = (longSeconds - oneSeconds) / runs / 99999 * 1e6;
+  PairTimes t = TimePair(state, [&] { return run("100000"); }, [&] { return run("1"); });
+  state.counters["run_ms"] = t.first * 1e3;
+  state.counters["one_frame_run_ms"] = t.second * 1e3;
+  state.counters["frame_us"] = (t.first - t.second) / 99999 * 1e6;
   std::error_code ignored;
   std::filesystem::remove_all(dataDir, ignored);
 }
