@@ -207,7 +207,9 @@ class StoreStartKillTest : public ShopRunTest, public ::testing::WithParamInterf
 
 TEST_P(StoreStartKillTest, LosesNoLivesAndAddsNoneTwice) {
   PlantOwned({"t1", "t2", "t3"}, "p3_100_lives");
-  KillAfter(Start(""), GetParam().line, GetParam().times);
+  // Each consume's answer takes 600 s of the run's clock, so the kill after the store consumed a
+  // purchase lands before the game hears of it.
+  KillAfter(Start("", "--set bazaar.consume_answer_delay=600"), GetParam().line, GetParam().times);
   // Settled: the store owns nothing and the game holds nothing pending.
   KillWhen(Start(""), [&] { return Owned().empty() && Store().find("PendingPurchases") == std::string::npos; },
            "the second start did not settle");
