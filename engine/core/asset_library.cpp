@@ -1,5 +1,7 @@
 #include "engine/core/asset_library.h"
 
+#include <algorithm>
+
 #include <nlohmann/json.hpp>
 
 #include "engine/core/bounded_read.h"
@@ -44,13 +46,23 @@ nlohmann::json AssetLibrary::ReadJson(const std::string& relative) const {
 void AssetLibrary::LoadProject() {
   if (!Find("project.json")) return;
   nlohmann::json j = ReadJson("project.json");
-  try {
-    project.tags = j.value("tags", std::vector<std::string>{});
-    project.layers = j.value("layers", std::vector<std::string>{"Default"});
-    project.scenes = j.value("scenes", std::vector<std::string>{});
-    project.firstScene = j.value("firstScene", project.scenes.empty() ? std::string{} : project.scenes.front());
-  } catch (const nlohmann::json::exception& e) {
-    throw SceneError(Find("project.json")->string() + ": " + e.what());
+  std::string file = Find("project.json")->string();
+  if (!j.is_object()) throw SceneError(file + ": must be a JSON object");
+  // Each key's value, or the error naming the key.
+  auto texts = [&](const char* key, std::vector<std::string> fallback) {
+    if (!j.contains(key)) return fallback;
+    const nlohmann::json& v = j[key];
+    bool ok = v.is_array() && std::all_of(v.begin(), v.end(), [](const nlohmann::json& e) { return e.is_string(); });
+    if (!ok) throw SceneError(file + ": \"" + key + "\" must be a list of texts");
+    return v.get<std::vector<std::string>>();
+  };
+  project.tags = texts("tags", {});
+  project.layers = texts("layers", {"Default"});
+  project.scenes = texts("scenes", {});
+  project.firstScene = project.scenes.empty() ? std::string{} : project.scenes.front();
+  if (j.contains("firstScene")) {
+    if (!j["firstScene"].is_string()) throw SceneError(file + ": \"firstScene\" must be a text");
+    project.firstScene = j["firstScene"].get<std::string>();
   }
   if (project.layers.size() > 32) throw SceneError("project.json: at most 32 layers");
   LayerMask::SetNames(project.layers.data(), static_cast<int>(project.layers.size()));

@@ -66,6 +66,35 @@ INSTANTIATE_TEST_SUITE_P(
                       BadRun{"EndlessFrames", "--frames 99999999999999999999", "--frames 99999999999999999999 is out of range"}),
     [](const ::testing::TestParamInfo<BadRun>& info) { return info.param.name; });
 
+using DamagedProjectRunTest = e2e::GameRunTest;
+
+// A project file whose keys hold the wrong kind of value is refused with a line naming the key,
+// never the JSON library's own words.
+TEST_F(DamagedProjectRunTest, NamesTheKeyThatHoldsTheWrongKindOfValue) {
+  struct Case {
+    const char* project;
+    const char* says;
+  };
+  const Case cases[] = {
+      {R"({"scenes": ["Splash", 3]})", R"("scenes" must be a list of texts)"},
+      {R"({"layers": "Default"})", R"("layers" must be a list of texts)"},
+      {R"({"tags": [["Player"]]})", R"("tags" must be a list of texts)"},
+      {R"({"scenes": ["Splash"], "firstScene": ["Splash"]})", R"("firstScene" must be a text)"},
+      {R"([1, 2])", "must be a JSON object"},
+  };
+  fs::path overlay = dir / "assets";
+  fs::create_directories(overlay);
+  for (const Case& c : cases) {
+    std::ofstream(overlay / "project.json") << c.project;
+    int status = Run("Splash", 2, "", "--assets " + overlay.string());
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 2) << c.project;
+    std::string out = Read("stdout.txt");
+    EXPECT_NE(out.find((overlay / "project.json").string() + ": " + c.says), std::string::npos) << c.project << "\n" << out;
+    EXPECT_EQ(out.find("json.exception"), std::string::npos) << out;
+  }
+}
+
 using DataFolderRunTest = e2e::GameRunTest;
 using testing_support::ScratchDisk;
 
