@@ -35,16 +35,7 @@ class CoopRunTest : public e2e::GameRunTest {
     return s;
   }
 
-  std::string StoreOf(const std::string& name) {
-    std::string cmd = std::string(TRAPSTAGE_BINARY) + " --dump-store --data-dir " + (dir / name).string();
-    std::string out;
-    if (FILE* p = ::popen(cmd.c_str(), "r")) {
-      std::array<char, 256> buf{};
-      while (std::fgets(buf.data(), buf.size(), p)) out += buf.data();
-      ::pclose(p);
-    }
-    return out;
-  }
+  std::string StoreOf(const std::string& name) { return e2e::StoreIn(dir / name); }
 
   nlohmann::json Dump(const std::string& name) { return nlohmann::json::parse(Read(name + "/scene.json")); }
 

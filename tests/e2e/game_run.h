@@ -33,6 +33,18 @@ inline int FreeUdpPort() {
   return ntohs(a.sin_port);
 }
 
+/// What --dump-store prints for the data folder `folder`.
+inline std::string StoreIn(const fs::path& folder) {
+  std::string cmd = std::string(TRAPSTAGE_BINARY) + " --dump-store --data-dir " + folder.string();
+  std::string out;
+  if (FILE* p = ::popen(cmd.c_str(), "r")) {
+    std::array<char, 256> buf{};
+    while (std::fgets(buf.data(), buf.size(), p)) out += buf.data();
+    ::pclose(p);
+  }
+  return out;
+}
+
 class GameRunTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -65,16 +77,7 @@ class GameRunTest : public ::testing::Test {
   }
 
   /// The saved state as --dump-store prints it ("KEY int N" / "KEY text S" lines).
-  std::string Store() {
-    std::string cmd = std::string(TRAPSTAGE_BINARY) + " --dump-store --data-dir " + dataDir.string();
-    std::string out;
-    if (FILE* p = ::popen(cmd.c_str(), "r")) {
-      std::array<char, 256> buf{};
-      while (std::fgets(buf.data(), buf.size(), p)) out += buf.data();
-      ::pclose(p);
-    }
-    return out;
-  }
+  std::string Store() { return StoreIn(dataDir); }
 
   std::string Read(const std::string& name) {
     std::stringstream s;

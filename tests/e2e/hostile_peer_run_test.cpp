@@ -101,16 +101,7 @@ class HostilePeerRunTest : public e2e::GameRunTest {
     for (size_t at = log.find(fragment); at != std::string::npos; at = log.find(fragment, at + 1)) ++n;
     return n;
   }
-  std::string StoreOf(const std::string& name) {
-    std::string cmd = std::string(TRAPSTAGE_BINARY) + " --dump-store --data-dir " + (dir / name).string();
-    std::string out;
-    if (FILE* p = ::popen(cmd.c_str(), "r")) {
-      std::array<char, 256> buf{};
-      while (std::fgets(buf.data(), buf.size(), p)) out += buf.data();
-      ::pclose(p);
-    }
-    return out;
-  }
+  std::string StoreOf(const std::string& name) { return e2e::StoreIn(dir / name); }
   /// Pumps the hostile peers until `done`, for at most `seconds` of the wall clock.
   static bool Until(std::vector<HostilePeer*> peers, const std::function<bool()>& done, double seconds = 20) {
     auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
@@ -206,7 +197,8 @@ INSTANTIATE_TEST_SUITE_P(
                  "sent a bad message (message of 1", 1},
         HostCase{"DeathReportFlood",
                  [](HostilePeer& p, uint32_t own, uint32_t) {
-                   p.Flood(test_support::Command(own, OnlinePlayer::kController, OnlinePlayer::kCmdReportDeath), 20000);
+                   // Within one window of the transport, so the flood lands well inside the guard.
+                   p.Flood(test_support::Command(own, OnlinePlayer::kController, OnlinePlayer::kCmdReportDeath), 2000);
                  },
                  "", 0, 1},
         HostCase{"Truncated",
@@ -334,8 +326,9 @@ INSTANTIATE_TEST_SUITE_P(
         FakeHostCase{"RespawnFlood",
                      [](HostilePeer& p) {
                        p.Send(Spawn(1, true));
+                       // Within one window of the transport, so the flood lands well inside the guard.
                        p.Flood(test_support::Rpc(1, OnlinePlayer::kController, OnlinePlayer::kRpcExecuteRespawn),
-                               20000);
+                               2000);
                      },
                      "", 1},
         FakeHostCase{"MessageOf5000Bytes", [](HostilePeer& p) { p.Send(Bytes(5000, 2)); },

@@ -23,6 +23,7 @@
 #include <nlohmann/json.hpp>
 
 #include "sdk/bazaar/signature.h"
+#include "tests/e2e/game_run.h"
 
 extern char** environ;
 
@@ -82,16 +83,7 @@ class ShopRunTest : public ::testing::Test {
   }
 
   /// The saved state as --dump-store prints it.
-  std::string Store() {
-    std::string cmd = std::string(TRAPSTAGE_BINARY) + " --dump-store --data-dir " + (dir / "data").string();
-    std::string out;
-    if (FILE* p = ::popen(cmd.c_str(), "r")) {
-      std::array<char, 256> buf{};
-      while (std::fgets(buf.data(), buf.size(), p)) out += buf.data();
-      ::pclose(p);
-    }
-    return out;
-  }
+  std::string Store() { return e2e::StoreIn(dir / "data"); }
   /// Product ids the store app still lists as owned.
   std::vector<std::string> Owned() {
     std::vector<std::string> ids;
