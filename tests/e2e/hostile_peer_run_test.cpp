@@ -65,6 +65,17 @@ struct Child {
   ~Child() { Kill(); }
 };
 
+/// Pumps the hostile peers until `done`, for at most `seconds` of the wall clock.
+bool Until(std::vector<HostilePeer*> peers, const std::function<bool()>& done, double seconds = 20) {
+  auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+  while (std::chrono::steady_clock::now() < end) {
+    for (HostilePeer* p : peers) p->Poll();
+    if (done()) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  return false;
+}
+
 /// Far above what a game takes (about 100 MB), far below what the attacks took (gigabytes).
 constexpr long kMemoryBoundKb = 400 * 1024;
 
@@ -102,16 +113,6 @@ class HostilePeerRunTest : public e2e::GameRunTest {
     return n;
   }
   std::string StoreOf(const std::string& name) { return e2e::StoreIn(dir / name); }
-  /// Pumps the hostile peers until `done`, for at most `seconds` of the wall clock.
-  static bool Until(std::vector<HostilePeer*> peers, const std::function<bool()>& done, double seconds = 20) {
-    auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-    while (std::chrono::steady_clock::now() < end) {
-      for (HostilePeer* p : peers) p->Poll();
-      if (done()) return true;
-      std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    return false;
-  }
 };
 
 /// What a hostile client does to a host, and the host's line about it (at least once, at most
@@ -143,6 +144,8 @@ TEST_P(HostUnderAttack, KeepsServingAndARealPlayerPlaysAfterwards) {
   if (*c.logged) {
     ASSERT_TRUE(Until({&hostile}, [&] { return Count("host", c.logged) > 0; })) << Read("host/game.log");
   }
+  // A peer the host refused hears nothing more; any other one makes sure all of it arrived.
+  Until({&hostile}, [&] { return hostile.disconnected || hostile.Delivered(); });
   hostile.Close();
 
   // The hostile peer's player was the second: the real one is the third.
@@ -158,7 +161,7 @@ TEST_P(HostUnderAttack, KeepsServingAndARealPlayerPlaysAfterwards) {
   EXPECT_EQ(Count("joiner", "Disconnected"), 0) << Read("joiner/game.log");
   EXPECT_NE(StoreOf("joiner").find("Lives int 49"), std::string::npos) << StoreOf("joiner");
   std::string hostLives = "Lives int " + std::to_string(49 - c.deaths);
-  EXPECT_NE(StoreOf("host").find(hostLives), std::string::npos) << StoreOf("host");
+  EXPECT_NE(StoreOf("host").find(hostLives), std::string::npos) << StoreOf("host") << Read("host/game.log");
   if (*c.logged) {
     EXPECT_LE(Count("host", c.logged), c.most) << Read("host/game.log");
   }
@@ -199,6 +202,8 @@ INSTANTIATE_TEST_SUITE_P(
                  [](HostilePeer& p, uint32_t own, uint32_t) {
                    // Within one window of the transport, so the flood lands well inside the guard.
                    p.Flood(test_support::Command(own, OnlinePlayer::kController, OnlinePlayer::kCmdReportDeath), 2000);
+                   // It has landed once the host answers with the respawn.
+                   ASSERT_TRUE(Until({&p}, [&] { return p.remoteCalls > 0; }));
                  },
                  "", 0, 1},
         HostCase{"Truncated",

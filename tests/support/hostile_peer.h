@@ -138,6 +138,10 @@ class HostilePeer {
     for (int i = 0; i < times; ++i) Queue(message, 0);
     enet_host_flush(host);
   }
+  /// Whether everything sent so far reached the other side.
+  bool Delivered() const {
+    return !peer || (enet_list_empty(&peer->outgoingCommands) && enet_list_empty(&peer->sentReliableCommands));
+  }
   /// Leaves, telling the other side.
   void Close() {
     if (!host) return;
