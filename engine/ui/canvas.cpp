@@ -1,5 +1,4 @@
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 
 #include "engine/core/engine.h"
@@ -41,17 +40,7 @@ void Collect(GameObject* object, const CanvasSpace& space, bool greyed, std::vec
 void DrawText(Painter& painter, const Text& text, const ScreenRect& rect, bool greyed, float scale) {
   int pixelSize = std::max(1, static_cast<int>(std::lround(text.fontSize * scale)));
   int wrap = std::max(0, static_cast<int>(rect.width));
-  // One buffer for every label's key: once it has grown, a cached label costs no allocation.
-  static std::string key;
-  key.assign(text.text());
-  for (int part : {pixelSize, wrap, static_cast<int>(text.alignment)}) {
-    char digits[16];
-    auto end = std::to_chars(digits, digits + sizeof digits, part).ptr;
-    key.push_back('\x1f');
-    key.append(digits, end);
-  }
-  Painter::CachedTexture t =
-      painter.Cached(key, [&] { return TextShaper::Instance().Render(text.text(), pixelSize, wrap, text.alignment); });
+  Painter::CachedTexture t = RenderedText(painter, text.text(), pixelSize, wrap, text.alignment);
   if (!t.texture) return;
   float x = rect.x;
   if (text.alignment == TextAlignment::Center) x = rect.x + (rect.width - t.width) * 0.5f;

@@ -8,6 +8,7 @@ void RegisterUiComponents() {
   ComponentRegistry::Register<RectTransform>("RectTransform");
   ComponentRegistry::Register<Image>("Image");
   ComponentRegistry::Register<Text>("Text");
+  ComponentRegistry::Register<TextMesh>("TextMesh");
   ComponentRegistry::Register<Button>("Button");
   ComponentRegistry::Register<InputField>("InputField");
 }

@@ -4,6 +4,7 @@
 #include <SDL_ttf.h>
 
 #include <algorithm>
+#include <charconv>
 #include <cstdlib>
 #include <filesystem>
 
@@ -182,6 +183,20 @@ std::vector<TextSegment> VisualSegments(std::u32string_view line, const std::fun
   out.reserve(pieces.size());
   for (Piece& p : pieces) out.push_back(std::move(p.segment));
   return out;
+}
+
+Painter::CachedTexture RenderedText(Painter& painter, const std::string& text, int pixelSize, int wrapWidth,
+                                    TextAlignment alignment) {
+  // One buffer for every text's key: once it has grown, finding a cached text allocates nothing.
+  static std::string key;
+  key.assign(text);
+  for (int part : {pixelSize, wrapWidth, static_cast<int>(alignment)}) {
+    char digits[16];
+    auto end = std::to_chars(digits, digits + sizeof digits, part).ptr;
+    key.push_back('\x1f');
+    key.append(digits, end);
+  }
+  return painter.Cached(key, [&] { return TextShaper::Instance().Render(text, pixelSize, wrapWidth, alignment); });
 }
 
 TextShaper& TextShaper::Instance() {

@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/render/render.h"
 #include "engine/ui/ui.h"
 
 struct _TTF_Font;
@@ -32,6 +33,11 @@ std::vector<TextSegment> VisualSegments(std::u32string_view line, const std::fun
 
 std::u32string DecodeUtf8(std::string_view text);
 std::string EncodeUtf8(std::u32string_view text);
+
+/// The texture of `text` rendered by the TextShaper, made once and then found in the painter's
+/// cache; a cached text costs no allocation.
+Painter::CachedTexture RenderedText(Painter& painter, const std::string& text, int pixelSize, int wrapWidth,
+                                    TextAlignment alignment);
 
 /// Fonts and text rendering for the UI; one per process, main thread only. Font files are
 /// found through the settings "font_arabic" / "font_latin", then the environment variables

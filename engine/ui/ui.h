@@ -136,6 +136,22 @@ class Text : public Behaviour {
   std::string value;
 };
 
+/// A line of text in the world, centred on its object, `characterSize` world units tall. On an
+/// object whose sprite renderer it is drawn over (a sign), it takes that sprite's alpha, so it
+/// fades out with it.
+class TextMesh : public Renderer {
+ public:
+  std::string text;
+  float characterSize = 0.3f;
+  Color color{0, 0, 0, 1};
+  /// A copy of the text drawn under it, a step down and to the right, so light text reads on a
+  /// surface that has light parts too; none while its alpha is 0.
+  Color shadowColor{0, 0, 0, 0};
+
+  void Draw(Painter& painter, const CameraView& view) const override;
+  static void Describe(TypeBuilder<TextMesh>& b);
+};
+
 /// Listeners of a click. Each runs inside the error boundary: a throwing listener logs an error
 /// and the others still run.
 class ClickEvent {

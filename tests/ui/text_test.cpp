@@ -124,6 +124,35 @@ std::vector<std::pair<std::string, size_t>> Visual(const std::string& text) {
   return out;
 }
 
+TEST_F(TextRenderTest, WorldTextSitsOnItsObjectAndFadesWithItsSprite) {
+  GameObject* camera = GameObject::Create("Main Camera");
+  camera->SetTag("MainCamera");
+  camera->transform()->SetPosition({0, 0, -10});
+  camera->AddComponent<Camera>()->backgroundColor = Color(0, 0, 0, 1);  // 72 pixels a unit
+  GameObject* sign = GameObject::Create("Sign");
+  sign->transform()->SetPosition({3, 0, 0});  // 216 pixels right of the middle
+  auto* plank = sign->AddComponent<SpriteRenderer>();
+  plank->SetColor(Color(0, 0, 0, 1));  // black on black: only the word shows
+  plank->size = {3, 1};
+  auto* word = sign->AddComponent<TextMesh>();
+  word->text = "WORD";
+  word->characterSize = 0.5f;
+  word->color = Color::white();
+  word->sortingOrder = 1;
+  auto inkAround = [&](int cx) {
+    int n = 0;
+    for (int x = cx - 100; x < cx + 100; ++x)
+      for (int y = 330; y < 390; ++y) n += Ink(x, y);
+    return n;
+  };
+  Frame();
+  EXPECT_GT(inkAround(856), 100);
+  EXPECT_EQ(inkAround(640 - 216), 0);
+  plank->SetColor(Color(0, 0, 0, 0));  // the sign faded out
+  Frame();
+  EXPECT_EQ(inkAround(856), 0);
+}
+
 TEST(TextLayoutTest, MixedTextSplitsIntoRunsInVisualOrder) {
   using V = std::vector<std::pair<std::string, size_t>>;
   struct Case {

@@ -125,9 +125,13 @@ TEST_P(StageLintTest, EveryTrapFindsTheObjectsItMoves) {
       if (l.stageTag && o->tag() != l.stageTag) continue;
       for (const char* name : l.names) EXPECT_NE(GameHarness::Find(name), nullptr) << l.component << " needs " << name;
     }
-  // Signs of stage 1 count on the label tagged "number", which starts at "0 / 4".
+  // Signs of stage 1 count on the label tagged "number", which starts at "0 / 4", and each
+  // carries the word that it counts.
   for (GameObject* sign : WithComponent("Words")) {
     if (sign->tag() != "s1") continue;
+    auto* word = sign->GetComponent<engine::TextMesh>();
+    ASSERT_NE(word, nullptr) << sign->name();
+    EXPECT_FALSE(word->text.empty()) << sign->name() << " is a blank sign";
     GameObject* counter = GameObject::FindWithTag("number");
     ASSERT_NE(counter, nullptr);
     ASSERT_NE(counter->GetComponent<engine::Text>(), nullptr);
