@@ -164,8 +164,13 @@ class SpriteRenderer : public Renderer {
   /// stays put on the screen; distant scenery lies in between (light parallax).
   Vector2 parallax{0, 0};
 
-  /// Tiles across an extent in Tiled mode: the nearest whole number, at least one.
-  static int TileCount(float extent, float tile);
+  /// Tiles across an extent in Tiled mode, both in world units: the tiles drawn (at least one)
+  /// and the fraction of the last that shows (1 when the extent holds whole tiles).
+  struct TileSpan {
+    int count;
+    float last;
+  };
+  static TileSpan TileRun(float extent, float tile);
 
   void Draw(Painter& painter, const CameraView& view) const override;
   void DumpState(nlohmann::json& out) const override;

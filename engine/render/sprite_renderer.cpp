@@ -54,9 +54,14 @@ bool OffView(const Vector2 (&c)[4], const CameraView& view) {
 
 }  // namespace
 
-int SpriteRenderer::TileCount(float extent, float tile) {
-  if (!(tile > 0) || !(extent > 0)) return 1;
-  return std::max(1, static_cast<int>(std::lround(extent / tile)));
+SpriteRenderer::TileSpan SpriteRenderer::TileRun(float extent, float tile) {
+  if (!(tile > 0) || !(extent > 0)) return {1, 1};
+  float tiles = extent / tile;
+  int whole = static_cast<int>(std::floor(tiles + 1e-4f));  // a rounding error is no sliver
+  float rest = tiles - static_cast<float>(whole);
+  if (rest > 1e-4f) return {whole + 1, rest};
+  if (whole == 0) return {1, tiles};
+  return {whole, 1};
 }
 
 void SpriteRenderer::Draw(Painter& painter, const CameraView& view) const {
@@ -85,24 +90,36 @@ void SpriteRenderer::DrawImage(Painter& painter, const CameraView& view, Color c
   int cells = std::max(frames, 1);
   int cellWidth = image.image->width() / cells;
   SDL_Rect source{std::min(frame, cells - 1) * cellWidth, 0, cellWidth, image.image->height()};
-  int across = 1, down = 1;
+  // Tiled: whole tiles of `tileSize` world units from the top-left corner, whatever the object's
+  // scale; the last column and the bottom row show only the part of a tile that fits.
+  TileSpan across{1, 1}, down{1, 1};
+  float tw = size.x, th = size.y;
   if (drawMode == SpriteDrawMode::Tiled) {
-    across = TileCount(size.x, tileSize.x);
-    down = TileCount(size.y, tileSize.y);
+    Vector3 scale = transform()->lossyScale();
+    float sx = std::abs(scale.x), sy = std::abs(scale.y);
+    if (!(sx > 0) || !(sy > 0)) return;
+    across = TileRun(size.x * sx, tileSize.x);
+    down = TileRun(size.y * sy, tileSize.y);
+    if (tileSize.x > 0) tw = tileSize.x / sx;
+    if (tileSize.y > 0) th = tileSize.y / sy;
   }
-  float tw = size.x / across, th = size.y / down;
-  float left = -size.x * 0.5f, bottom = -size.y * 0.5f;
+  float left = -size.x * 0.5f, top = size.y * 0.5f;
   Vector2 shift = Shift(view);
   auto corner = [&](float x, float y) {
     Vector3 world = transform()->TransformPoint(Vector3(x, y, 0));
     return view.ToScreen({world.x + shift.x, world.y + shift.y});
   };
-  for (int row = 0; row < down; ++row) {
-    float y0 = bottom + row * th, y1 = y0 + th;
-    for (int col = 0; col < across; ++col) {
-      float x0 = left + col * tw, x1 = x0 + tw;
+  for (int row = 0; row < down.count; ++row) {
+    bool lastRow = row == down.count - 1;
+    float y1 = top - row * th, y0 = lastRow ? -top : y1 - th;
+    SDL_Rect part = source;
+    if (lastRow) part.h = std::max(1, static_cast<int>(std::lround(source.h * down.last)));
+    for (int col = 0; col < across.count; ++col) {
+      bool lastCol = col == across.count - 1;
+      float x0 = left + col * tw, x1 = lastCol ? -left : x0 + tw;
+      if (lastCol) part.w = std::max(1, static_cast<int>(std::lround(source.w * across.last)));
       const Vector2 corners[4] = {corner(x0, y0), corner(x1, y0), corner(x1, y1), corner(x0, y1)};
-      if (!OffView(corners, view)) painter.DrawImage(texture, source, corners, c);
+      if (!OffView(corners, view)) painter.DrawImage(texture, part, corners, c);
     }
   }
 }

@@ -250,27 +250,52 @@ TEST_F(SpriteImageTest, ParallaxFollowsItsShareOfTheCamerasTravel) {
   }
 }
 
-TEST_F(SpriteImageTest, TiledSpriteRepeatsWholeTilesInsteadOfStretching) {
+// Tiles keep their size in world units: a sprite that does not hold a whole number of them, or
+// whose object is scaled, shows fewer whole tiles and a cut last one, never squashed ones.
+TEST_F(SpriteImageTest, TiledSpriteShowsWholeTilesAndCutsTheLast) {
   struct Case {
     const char* fields;
-    int tiles;
+    float scale;  // the object's X scale
+    int tiles;    // green left edges: one per tile drawn
+    int spacing;  // pixels from one tile's edge to the next (72 per unit)
+    int lastGreen;  // width in pixels of the green edge of the last tile
   };
   const Case cases[] = {
-      {R"("sprite": "edged", "size": [10.3, 1], "drawMode": "Tiled", "tileSize": [1, 1])", 10},
-      {R"("sprite": "edged", "size": [10.6, 1], "drawMode": "Tiled", "tileSize": [1, 1])", 11},
-      {R"("sprite": "edged", "size": [12, 1], "drawMode": "Tiled", "tileSize": [2, 1])", 6},
-      {R"("sprite": "edged", "size": [0.3, 1], "drawMode": "Tiled", "tileSize": [1, 1])", 1},
-      {R"("sprite": "edged", "size": [10, 1])", 1},  // simple: one stretched image
+      {R"("sprite": "edged", "size": [10, 1], "drawMode": "Tiled", "tileSize": [1, 1])", 1, 10, 72, 18},
+      {R"("sprite": "edged", "size": [10.3, 1], "drawMode": "Tiled", "tileSize": [1, 1])", 1, 11, 72, 18},
+      {R"("sprite": "edged", "size": [10.1, 1], "drawMode": "Tiled", "tileSize": [1, 1])", 1, 11, 72, 7},
+      {R"("sprite": "edged", "size": [12, 1], "drawMode": "Tiled", "tileSize": [2, 1])", 1, 6, 144, 36},
+      {R"("sprite": "edged", "size": [0.3, 1], "drawMode": "Tiled", "tileSize": [1, 1])", 1, 1, 0, 18},
+      // A floor shrunk to 0.3 of its 10 units: 3 whole tiles, not 10 squashed ones.
+      {R"("sprite": "edged", "size": [10, 1], "drawMode": "Tiled", "tileSize": [1, 1])", 0.3f, 3, 72, 18},
+      {R"("sprite": "edged", "size": [10, 1], "drawMode": "Tiled", "tileSize": [1, 1])", 0.35f, 4, 72, 18},
+      {R"("sprite": "edged", "size": [10, 1])", 1, 1, 0, 180},  // simple: one stretched image
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.fields);
+    SCOPED_TRACE(c.fields + std::string(" at scale ") + std::to_string(c.scale));
     ASSERT_TRUE(LoadThing(c.fields));
+    Thing()->transform()->SetLocalScale({c.scale, 1, 1});
     Frame();
-    int edges = 0;
-    for (int x = 1; x < 1280; ++x) edges += At(x, 360) == kGreen && At(x - 1, 360) != kGreen;
-    EXPECT_EQ(edges, c.tiles);
+    std::vector<int> edges;
+    for (int x = 1; x < 1280; ++x)
+      if (At(x, 360) == kGreen && At(x - 1, 360) != kGreen) edges.push_back(x);
+    ASSERT_EQ(static_cast<int>(edges.size()), c.tiles);
+    for (size_t i = 1; i < edges.size(); ++i) EXPECT_NEAR(edges[i] - edges[i - 1], c.spacing, 1);
+    // Linear filtering blends the green edge into the red beside it: count the pixels that are
+    // more green than red.
+    auto greenish = [](uint32_t p) { return (p >> 16 & 0xFF) > (p >> 24 & 0xFF); };
+    int green = 0;
+    while (greenish(At(edges.back() + green, 360))) ++green;
+    EXPECT_NEAR(green, c.lastGreen, 1);
   }
-  EXPECT_EQ(SpriteRenderer::TileCount(5, 0), 1);  // a zero tile cannot divide anything
+  // The bottom row is cut the same way: a 1.5-unit-tall tiled sprite of 1-unit tiles shows one
+  // whole row and the top half of the next, 108 pixels in all, not two rows squashed.
+  ASSERT_TRUE(LoadThing(R"("sprite": "edged", "size": [1, 1.5], "drawMode": "Tiled", "tileSize": [1, 1])"));
+  Frame();
+  int tall = 0;
+  for (int y = 0; y < 720; ++y) tall += At(640 - 30, y) != kBlack;
+  EXPECT_NEAR(tall, 108, 1);
+  EXPECT_EQ(SpriteRenderer::TileRun(5, 0).count, 1);  // a zero tile cannot divide anything
 }
 
 }  // namespace

@@ -38,9 +38,11 @@ inline const Rgba light = Rgba::Bytes(255, 236, 150);
 }  // namespace palette
 
 std::vector<Piece> CharacterPieces();  // the player's walk strip
-std::vector<Piece> TilePieces();       // ground, blocks, walls and doors
+std::vector<Piece> TilePieces();       // blocks, doors and platforms
+std::vector<Piece> WorldTilePieces();  // each world's soil, cap and wall
+std::vector<Piece> WorldScenePieces(); // each world's sky and backdrop
 std::vector<Piece> HazardPieces();     // spikes, saws, balls and the like
-std::vector<Piece> ScenePieces();      // sky, goal, portal, signs, pads
+std::vector<Piece> ScenePieces();      // goal, portal, signs, pads
 
 /// Every piece, in a fixed order.
 std::vector<Piece> AllPieces();

@@ -1,4 +1,4 @@
-// What is not deadly: the sky behind the play, the goal's door, portals, signs and pads.
+// What is not deadly: the goal's door, portals, signs and pads.
 
 #include <algorithm>
 #include <cmath>
@@ -8,57 +8,6 @@
 namespace art {
 
 namespace {
-
-constexpr float kPi = 3.14159265f;
-
-constexpr int kSkyWidth = 1440;  // 16 units, seamless from its right edge to its left
-
-float Wave(float x, float base, float a1, int k1, float a2, int k2, float phase) {
-  return base + a1 * std::sin(2 * kPi * k1 * x / kSkyWidth + phase) +
-         a2 * std::sin(2 * kPi * k2 * x / kSkyWidth + 2 * phase);
-}
-
-// Soft, pale and low in contrast, so it stays behind the play: 16 x 8 units, on the screen.
-Canvas Sky() {
-  const int w = kSkyWidth, h = 720;
-  Canvas c(w, h);
-  c.VerticalGradient(0, 0, w, h * 0.6f, Rgba::Bytes(126, 182, 228), Rgba::Bytes(204, 228, 244));
-  c.Rect(0, h * 0.6f, w, h * 0.4f + 1, Rgba::Bytes(204, 228, 244));
-  // Clouds, drawn twice where they cross an edge so the image tiles.
-  const Point clouds[] = {{180, 120}, {620, 70}, {1010, 150}, {1330, 90}};
-  for (Point p : clouds) {
-    for (float shift : {-static_cast<float>(w), 0.0f, static_cast<float>(w)}) {
-      Rgba cloud = Rgba::Bytes(236, 245, 252);
-      float x = p.x + shift;
-      c.Ellipse({x, p.y}, 70, 22, cloud);
-      c.Ellipse({x - 34, p.y - 6}, 36, 24, cloud);
-      c.Ellipse({x + 22, p.y - 16}, 42, 28, cloud);
-    }
-  }
-  return c;
-}
-
-// Two rows of distant hills, 16 x 4 units: the lower half of the screen, drifting slower than
-// the play.
-Canvas Hills() {
-  const int w = kSkyWidth, h = 360;
-  Canvas c(w, h);
-  struct Layer {
-    float base, a1;
-    int k1;
-    float a2;
-    int k2;
-    float phase;
-    Rgba color;
-  };
-  const Layer layers[] = {{60, 34, 3, 16, 7, 0.7f, Rgba::Bytes(172, 206, 222)},
-                          {120, 28, 2, 14, 5, 2.1f, Rgba::Bytes(150, 194, 186)}};
-  for (const Layer& l : layers) {
-    c.Fill(0, 0, w, h, [&](float x, float y) { return y >= Wave(x, l.base, l.a1, l.k1, l.a2, l.k2, l.phase); },
-           l.color);
-  }
-  return c;
-}
 
 // The goal: a stone arch, open onto warm light, with a green pennant on top. 0.8 x 1.5 units.
 Canvas Goal() {
@@ -124,8 +73,6 @@ Canvas Pad() {
 
 std::vector<Piece> ScenePieces() {
   std::vector<Piece> out;
-  out.push_back({"sky", Sky()});
-  out.push_back({"hills", Hills()});
   out.push_back({"goal", Goal()});
   out.push_back({"portal", Portal()});
   out.push_back({"sign", Sign()});

@@ -1,4 +1,4 @@
-// Ground, blocks and doors: square tiles one world unit wide with dark edges, so a row of them
+// Blocks and doors: square tiles one world unit wide with dark edges, so a row of them
 // shows where each surface begins and ends.
 
 #include <cmath>
@@ -10,56 +10,11 @@ namespace art {
 namespace {
 
 constexpr int kTile = 90;
-constexpr float kPi = 3.14159265f;
 
 // The outline every tile shares: a rounded square in ink, filled inside by the caller.
 void Frame(Canvas& c, Rgba fill) {
   c.RoundRect(0, 0, kTile, kTile, 10, palette::ink);
   c.RoundRect(3, 3, kTile - 6, kTile - 6, 8, fill);
-}
-
-// Soil: the ground's body below its grassy top row.
-Canvas Dirt() {
-  using namespace palette;
-  Canvas c(kTile, kTile);
-  Frame(c, dirt);
-  // Pebbles and darker soil, at fixed spots.
-  const Point pebbles[] = {{20, 44}, {62, 38}, {44, 64}, {76, 70}, {14, 76}, {34, 32}, {70, 14}, {24, 12}};
-  for (Point p : pebbles) {
-    c.Ellipse(p, 6, 3.5f, dirtDark);
-    c.Ellipse({p.x - 1, p.y - 1}, 4, 2, Rgba::Bytes(178, 124, 80));
-  }
-  return c;
-}
-
-// Grass along the top of a tile, with a wavy lower edge that repeats three times per tile, so
-// strips side by side join without a seam.
-void Grass(Canvas& c) {
-  using namespace palette;
-  std::vector<Point> tuft{{0, 0}, {kTile, 0}};
-  for (int i = 0; i <= 30; ++i) {
-    float x = kTile - i * 3.0f;
-    tuft.push_back({x, 24 + 4 * std::sin(x / kTile * 6 * kPi)});
-  }
-  c.Polygon(tuft, grassDark);
-  for (Point& p : tuft) p.y = p.y > 10 ? p.y - 4 : p.y;
-  c.Polygon(tuft, grass);
-  c.Rect(0, 6, kTile, 4, Rgba::Bytes(150, 222, 110));
-  c.Rect(0, 0, kTile, 3, ink);
-}
-
-// A strip of grass laid over the exposed top of soil: 1 x 0.35 units.
-Canvas GrassStrip() {
-  Canvas c(kTile, 32);
-  Grass(c);
-  return c;
-}
-
-// A whole ground tile: soil with grass on top.
-Canvas Ground() {
-  Canvas c = Dirt();
-  Grass(c);
-  return c;
 }
 
 Canvas Block() {
@@ -107,9 +62,6 @@ Canvas Platform() {
 
 std::vector<Piece> TilePieces() {
   std::vector<Piece> out;
-  out.push_back({"ground", Ground()});
-  out.push_back({"dirt", Dirt()});
-  out.push_back({"grass", GrassStrip()});
   out.push_back({"block", Block()});
   out.push_back({"door", Door()});
   out.push_back({"platform", Platform()});

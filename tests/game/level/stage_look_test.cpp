@@ -33,11 +33,11 @@ class StageLookTest : public LevelTest {
   }
 
   // What shows behind the labels: the camera's clear colour and every opaque colour of the
-  // scenery drawn behind the play (the sky and the hills).
+  // scenery drawn behind the play (the world's sky and backdrop).
   static std::vector<engine::Color> Backgrounds() {
     std::vector<engine::Color> out{engine::Camera::main()->backgroundColor};
     std::set<uint32_t> seen;
-    for (const char* path : {"Main Camera/Sky", "Hills"}) {
+    for (const char* path : {"Main Camera/Sky", "Backdrop"}) {
       engine::GameObject* layer = At(path);
       EXPECT_NE(layer, nullptr) << path;
       if (!layer) continue;
@@ -58,10 +58,12 @@ class StageLookTest : public LevelTest {
   }
 };
 
-// Every label over the stage sits on a backing; over the brightest and the darkest of the sky
-// it stays at a contrast of 4.5:1 or more.
-TEST_F(StageLookTest, LabelsReadAgainstEveryColourOfTheStageBehindThem) {
-  Open("Stage1");
+// Every label over the stage sits on a backing; over the brightest and the darkest of each
+// world's sky it stays at a contrast of 4.5:1 or more.
+class StageLabelContrastTest : public StageLookTest, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(StageLabelContrastTest, LabelsReadAgainstEveryColourOfTheStageBehindThem) {
+  Open(GetParam());
   if (!engine::GameObject::Find("WordCounter"))  // the stage-1 counter, wherever a stage places it
     engine::Instantiate(engine::TemplateRef{"word_counter"}, {}, engine::Quaternion::identity());
   struct Case {
@@ -92,11 +94,17 @@ TEST_F(StageLookTest, LabelsReadAgainstEveryColourOfTheStageBehindThem) {
     for (engine::Color b : backgrounds) worst = std::min(worst, Contrast(ink, Over(panel, b)));
     EXPECT_GE(worst, 4.5);
   }
-  // Without its backing the lives label would not read: the sky itself is too light.
+  if (std::string(GetParam()) != "Stage1") return;
+  // Without its backing the lives label would not read: the meadow's sky itself is too light.
   double bare = 100;
   for (engine::Color b : backgrounds) bare = std::min(bare, Contrast(At("Canvas/LivesText")->GetComponent<engine::Text>()->color, b));
   EXPECT_LT(bare, 4.5);
 }
+
+// The first stage of each world.
+INSTANTIATE_TEST_SUITE_P(Worlds, StageLabelContrastTest,
+                         ::testing::Values("Stage1", "Stage16", "Stage31", "Stage46", "Stage61"),
+                         [](const auto& info) { return std::string(info.param); });
 
 struct WindowSize {
   int width, height;
