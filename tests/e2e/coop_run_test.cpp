@@ -1,6 +1,8 @@
 // Two real game processes on 127.0.0.1, one hosting and one joining, each with its own scripted
 // input and saves; checked through the scene dump and the saved state of both.
 
+#include <SDL.h>
+#include <SDL_image.h>
 #include <nlohmann/json.hpp>
 
 #include "tests/e2e/game_run.h"
@@ -89,6 +91,45 @@ TEST_F(CoopRunTest, JoinedPlayerWalksIntoASpikeAndBothDevicesLoseOneLife) {
   EXPECT_NE(hostLog.find("Rope connected on Server and synced to Clients!"), std::string::npos) << hostLog;
   EXPECT_NE(hostLog.find("=== SERVER PLAYER === 2"), std::string::npos);
   EXPECT_NE(Read("client/game.log").find("=== LOCAL PLAYER === 2"), std::string::npos);
+}
+
+// Two players standing a unit apart: the rope hangs 0.75 below the line between them, into the
+// ground. It goes behind the terrain there, so the strip of grass under it stays grass.
+TEST_F(CoopRunTest, TheRopeHangsBehindTheGroundNotAcrossIt) {
+  std::string port = std::to_string(FreePort());
+  std::string status = RunBoth(Side("host", 150, "", "--host " + port + " --screenshot " + (dir / "rope.png").string()),
+                               Side("client", 250, "", "--join 127.0.0.1:" + port));
+  ASSERT_EQ(status, "0 0") << Read("host/stdout.txt") << Read("client/stdout.txt");
+  nlohmann::json host = Dump("host");
+  std::vector<std::array<float, 2>> players;
+  std::array<float, 2> camera{};
+  for (auto& o : host["objects"]) {
+    if (o["name"] == "PlayerOnline") players.push_back({o["position"][0], o["position"][1]});
+    if (o["name"] == "Main Camera") camera = {o["position"][0], o["position"][1]};
+  }
+  ASSERT_EQ(players.size(), 2u);
+  ASSERT_LT(std::abs(players[0][1] - players[1][1]), 0.05f) << "both stand on the ground";
+  float midX = (players[0][0] + players[1][0]) / 2, feet = players[0][1] - 0.45f;  // the ground's top
+  float d = std::abs(players[0][0] - players[1][0]);
+  ASSERT_LT(d, 1.6f) << "close enough for the rope to sag below their feet";
+
+  SDL_Surface* shot = IMG_Load((dir / "rope.png").string().c_str());
+  ASSERT_NE(shot, nullptr) << IMG_GetError();
+  SDL_Surface* rgba = SDL_ConvertSurfaceFormat(shot, SDL_PIXELFORMAT_RGBA32, 0);
+  // The grass band under the ground's top (above the soil its lower edge waves into), across the
+  // gap between the two bodies, through which the rope's two slopes pass on their way down.
+  auto column = [&](float x) { return static_cast<int>(640 + (x - camera[0]) * 90); };
+  auto row = [&](float y) { return static_cast<int>(360 - (y - camera[1]) * 90); };
+  float left = std::min(players[0][0], players[1][0]) + 0.32f, right = std::max(players[0][0], players[1][0]) - 0.32f;
+  int ropeColoured = 0;
+  for (int py = row(feet - 0.04f); py <= row(feet - 0.18f); ++py)
+    for (int px = column(left); px <= column(right); ++px) {
+      const Uint8* p = static_cast<const Uint8*>(rgba->pixels) + py * rgba->pitch + px * 4;
+      ropeColoured += p[0] > 100 && p[0] > p[1] + 20;  // brown, where the grass is green
+    }
+  EXPECT_EQ(ropeColoured, 0) << "the rope is drawn over the grass under the players at x " << midX;
+  SDL_FreeSurface(rgba);
+  SDL_FreeSurface(shot);
 }
 
 }  // namespace
