@@ -96,7 +96,7 @@ TEST_F(CoopRunTest, JoinedPlayerWalksIntoASpikeAndBothDevicesLoseOneLife) {
 // Two players standing a unit apart: the rope hangs 0.75 below the line between them, into the
 // ground. It goes behind the terrain there, so the strip of grass under it stays grass.
 TEST_F(CoopRunTest, TheRopeHangsBehindTheGroundNotAcrossIt) {
-  std::string port = std::to_string(FreePort());
+  std::string port = std::to_string(e2e::FreeUdpPort());
   std::string status = RunBoth(Side("host", 150, "", "--host " + port + " --screenshot " + (dir / "rope.png").string()),
                                Side("client", 250, "", "--join 127.0.0.1:" + port));
   ASSERT_EQ(status, "0 0") << Read("host/stdout.txt") << Read("client/stdout.txt");
