@@ -399,6 +399,7 @@ TEST_P(UnsafeFileTest, IsNamedAndNeitherFollowedNorUsed) {
 INSTANTIATE_TEST_SUITE_P(Files, UnsafeFileTest,
                          ::testing::Values(UnsafeCase{"LinkedFile", "", true}, UnsafeCase{"LinkedWal", "-wal", true},
                                            UnsafeCase{"LinkedShm", "-shm", true},
+                                           UnsafeCase{"LinkedJournal", "-journal", true},
                                            UnsafeCase{"DirectoryWal", "-wal", false},
                                            UnsafeCase{"DirectoryShm", "-shm", false}),
                          [](const auto& info) { return std::string(info.param.name); });
