@@ -105,7 +105,7 @@ class IStoreListener {
 };
 
 /// Settings, read when each answer is made:
-///   "iap.delay" (seconds of wall-clock time, default 0.3) before each answer;
+///   "iap.delay" (seconds of the run's clock, default 0.3) before each answer;
 ///   "iap.init_failure" (default ""): the name of an initialisation failure reason to report;
 ///   "iap.unavailable" (product ids separated by commas, default none): registered but not
 ///     purchasable;
