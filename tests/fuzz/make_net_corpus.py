@@ -1,5 +1,6 @@
 # Writes the seed messages of the network reader's regression corpus (tests/fuzz/corpus/net_message):
-# one valid message of each kind and the malformed ones the reader must refuse.
+# one valid message of each kind and the malformed ones the reader must refuse, and series of
+# messages from a host that a client must refuse past its limits.
 # Usage: python3 tests/fuzz/make_net_corpus.py tests/fuzz/corpus/net_message
 import struct, sys, os
 out = sys.argv[1]
@@ -45,6 +46,13 @@ seeds = {
     "empty": b"",
     "unknown_kind": bytes([0x63]),
 }
+# Series of messages from a host to a client (0xff, then each message after its length byte).
+def series(*messages):
+    return b"\xff" + b"".join(bytes([len(m)]) + m for m in messages)
+seeds["series_spawn_flood"] = series(*[spawn(n, 0, 0, pawn_state + transform_state) for n in range(5, 12)])
+seeds["series_two_own_players"] = series(spawn(5, 0, 1, pawn_state + transform_state),
+                                         spawn(6, 0, 1, pawn_state + transform_state))
+seeds["series_spawn_then_rpc"] = series(spawn(5, 0, 1, pawn_state + transform_state), call(5, 5, 0, beep, b""))
 os.makedirs(out, exist_ok=True)
 for name, data in seeds.items():
     open(os.path.join(out, name), "wb").write(data)
