@@ -156,15 +156,8 @@ void NetworkSystem::OnSyncVars(NetworkReader& reader) {
 }
 
 void NetworkSystem::OnRpc(NetworkReader& reader) {
-  auto [netId, index, id, payload] = ReadCall(reader);
-  const RemoteCall* call = RemoteCalls::Find(id);
-  if (!call || call->kind != RemoteCallKind::ClientRpc) throw NetworkFormatError("unknown remote call id " + std::to_string(id));
-  NetworkIdentity* identity = Find(netId);
-  if (!identity) {
-    clientLog.Warning(Now(), "RPC " + call->signature + " for unknown object " + std::to_string(netId) + ": dropped");
-    return;
-  }
-  Invoke(BehaviourAt(*identity, index), id, payload, &clientLog);
+  if (std::optional<IncomingCall> in = ReadIncomingCall(reader, RemoteCallKind::ClientRpc, clientLog))
+    Invoke(*in->target, in->id, in->payload, &clientLog);
 }
 
 void NetworkSystem::StopClient(const std::string& why) {

@@ -32,13 +32,7 @@ void NetworkSystem::ServerReceive() {
         c.peer = event.peer;
         c.connectedAt = Now();
         c.log = PeerLog("Client " + std::to_string(connection));
-        if (serverSceneRequested < 0) {
-          NetworkWriter w;
-          w.WriteByte(static_cast<uint8_t>(MessageKind::Scene));
-          w.WriteString(config.onlineScene);
-          SendTo(connection, w.Bytes(), 0);
-          c.sceneSent = true;
-        }
+        if (serverSceneRequested < 0) SendScene(connection);
         break;
       }
       case EnetTransport::EventKind::Disconnected:
@@ -74,15 +68,17 @@ void NetworkSystem::DropUnready() {
 void NetworkSystem::ServerSetUpScene() {
   serverSceneRequested = -1;
   SetUpSceneObjects(true);
-  for (auto& [number, c] : connections) {
-    if (number == 0 || c.sceneSent) continue;
-    NetworkWriter w;
-    w.WriteByte(static_cast<uint8_t>(MessageKind::Scene));
-    w.WriteString(config.onlineScene);
-    SendTo(number, w.Bytes(), 0);
-    c.sceneSent = true;
-  }
+  for (auto& [number, c] : connections)
+    if (number != 0 && !c.sceneSent) SendScene(number);
   if (connections.count(0)) OnServerReady(0);
+}
+
+void NetworkSystem::SendScene(int connection) {
+  NetworkWriter w;
+  w.WriteByte(static_cast<uint8_t>(MessageKind::Scene));
+  w.WriteString(config.onlineScene);
+  SendTo(connection, w.Bytes(), 0);
+  connections[connection].sceneSent = true;
 }
 
 bool NetworkSystem::HandleServerMessage(int connection, std::span<const uint8_t> data) {
@@ -107,23 +103,15 @@ bool NetworkSystem::HandleServerMessage(int connection, std::span<const uint8_t>
 }
 
 void NetworkSystem::RunCommand(int connection, NetworkReader& reader) {
-  auto [netId, index, id, payload] = ReadCall(reader);
-  const RemoteCall* call = RemoteCalls::Find(id);
-  if (!call || call->kind != RemoteCallKind::Command) throw NetworkFormatError("unknown command id " + std::to_string(id));
   PeerLog& log = connections[connection].log;
-  NetworkIdentity* identity = Find(netId);
-  if (!identity) {
-    // The object may have gone a moment ago; nothing to run it on.
-    log.Warning(Now(), "Command " + call->signature + " for unknown object " + std::to_string(netId) + ": dropped");
+  std::optional<IncomingCall> in = ReadIncomingCall(reader, RemoteCallKind::Command, log);
+  if (!in) return;
+  if (in->identity->ownerConnection != connection) {
+    log.Warning(Now(), "Command " + in->call->signature + " from client " + std::to_string(connection) +
+                           ", which does not own object " + std::to_string(in->identity->id) + ": dropped");
     return;
   }
-  NetworkBehaviour& target = BehaviourAt(*identity, index);
-  if (identity->ownerConnection != connection) {
-    log.Warning(Now(), "Command " + call->signature + " from client " + std::to_string(connection) +
-                           ", which does not own object " + std::to_string(netId) + ": dropped");
-    return;
-  }
-  Invoke(target, id, payload, &log);
+  Invoke(*in->target, in->id, in->payload, &log);
 }
 
 void NetworkSystem::OnServerReady(int connection) {

@@ -34,12 +34,15 @@ void NetworkSystem::MakeCurrent() { current = this; }
 
 void NetworkSystem::Configure(NetworkConfig c) { config = std::move(c); }
 
-bool NetworkSystem::StartServer(uint16_t port) {
+bool NetworkSystem::ReadyToStart() {
   Stop();
-  if (config.onlineScene.empty() || config.spawnables.empty()) {
-    Log::Error("The network manager has no online scene or player template");
-    return false;
-  }
+  if (!config.onlineScene.empty() && !config.spawnables.empty()) return true;
+  Log::Error("The network manager has no online scene or player template");
+  return false;
+}
+
+bool NetworkSystem::StartServer(uint16_t port) {
+  if (!ReadyToStart()) return false;
   // One slot more than the game takes, so a joiner beyond them hears that the host is full.
   if (!serverTransport.Listen(config.bindAddress, port, config.maxConnections + 1)) return false;
   serverActive = true;
@@ -59,11 +62,7 @@ bool NetworkSystem::StartHost(uint16_t port) {
 }
 
 bool NetworkSystem::StartClient(const std::string& host, uint16_t port) {
-  Stop();
-  if (config.onlineScene.empty() || config.spawnables.empty()) {
-    Log::Error("The network manager has no online scene or player template");
-    return false;
-  }
+  if (!ReadyToStart()) return false;
   if (!clientTransport.Connect(host, port)) return false;
   clientActive = true;
   Log::Info("Connecting to " + host + ":" + std::to_string(port));
@@ -161,6 +160,23 @@ NetworkBehaviour& NetworkSystem::BehaviourAt(NetworkIdentity& identity, uint8_t 
   auto behaviours = identity.Behaviours();
   if (index >= behaviours.size()) throw NetworkFormatError("component index " + std::to_string(index));
   return *behaviours[index];
+}
+
+std::optional<NetworkSystem::IncomingCall> NetworkSystem::ReadIncomingCall(NetworkReader& reader, RemoteCallKind kind,
+                                                                         PeerLog& log) {
+  auto [netId, index, id, payload] = ReadCall(reader);
+  bool command = kind == RemoteCallKind::Command;
+  const RemoteCall* call = RemoteCalls::Find(id);
+  if (!call || call->kind != kind)
+    throw NetworkFormatError(std::string(command ? "unknown command id " : "unknown remote call id ") + std::to_string(id));
+  NetworkIdentity* identity = Find(netId);
+  if (!identity) {
+    // The object may have gone a moment ago; nothing to run it on.
+    log.Warning(Now(), std::string(command ? "Command " : "RPC ") + call->signature + " for unknown object " +
+                           std::to_string(netId) + ": dropped");
+    return std::nullopt;
+  }
+  return IncomingCall{identity, &BehaviourAt(*identity, index), call, id, payload};
 }
 
 void NetworkSystem::Invoke(NetworkBehaviour& target, uint16_t id, std::span<const uint8_t> payload, PeerLog* log) {

@@ -6,6 +6,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -22,7 +23,9 @@ class NetworkBehaviour;
 class NetworkIdentity;
 class NetworkReader;
 class NetworkWriter;
+struct RemoteCall;
 enum class MessageKind : uint8_t;
+enum class RemoteCallKind;
 
 /// What the manager configures before a game starts.
 struct NetworkConfig {
@@ -129,6 +132,7 @@ class NetworkSystem : public EngineSystem {
   void SendTo(int connection, std::span<const uint8_t> bytes, int channel);
   void ServerSendChanges();
   void RunCommand(int connection, NetworkReader& reader);
+  void SendScene(int connection);
   void DropUnready();
 
   // Client half (network_client.cpp).
@@ -142,6 +146,19 @@ class NetworkSystem : public EngineSystem {
   void StopClient(const std::string& why);
 
   // Both.
+  /// Stops every role; false (with an error line) when the configuration cannot start one.
+  bool ReadyToStart();
+  /// A command or remote call as received, resolved to this side's copy.
+  struct IncomingCall {
+    NetworkIdentity* identity;
+    NetworkBehaviour* target;
+    const RemoteCall* call;
+    uint16_t id;
+    std::span<const uint8_t> payload;
+  };
+  /// Reads a call of `kind`; one of another kind or an unknown id breaks the format, and one for
+  /// an object not here is dropped with a warning through `log`.
+  std::optional<IncomingCall> ReadIncomingCall(NetworkReader& reader, RemoteCallKind kind, PeerLog& log);
   /// Reads one message with `handle`; one that breaks the format or exceeds the size limit ends
   /// with `refuse`, given the reason. False when refused.
   bool ReadMessage(std::span<const uint8_t> data, const std::function<void(NetworkReader&, MessageKind)>& handle,
