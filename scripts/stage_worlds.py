@@ -22,8 +22,8 @@ class World:
 WORLDS = [
     World("meadow", "Meadow", 1, 15, "stage_meadow", (0.8, 0.894, 0.957, 1)),
     World("dunes", "Dunes", 16, 30, "stage_dunes", (0.988, 0.871, 0.627, 1)),
-    World("caves", "Caves", 31, 45, "stage_caves", (0.196, 0.173, 0.267, 1)),
-    World("glacier", "Glacier", 46, 60, "stage_glacier", (0.91, 0.957, 0.988, 1)),
+    World("caves", "Caves", 31, 45, "stage_caves", (0.102, 0.22, 0.235, 1)),
+    World("glacier", "Glacier", 46, 60, "stage_glacier", (0.965, 0.871, 0.91, 1)),
     World("castle", "Castle", 61, 73, "stage_castle", (0.298, 0.157, 0.376, 1)),
 ]
 
