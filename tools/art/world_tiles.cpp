@@ -49,9 +49,9 @@ Canvas Soil(const World& w) {
     case SoilKind::Crystals:  // dark rock with cracks and glinting crystals
       Wrapped([&](float dx, float dy) {
         c.Stroke({{4 + dx, 8 + dy}, {14 + dx, 14 + dy}, {17 + dx, 26 + dy}}, 1.5f, w.soilDark, false);
-        Point p{33 + dx, 30 + dy};
-        c.Polygon({{p.x, p.y - 7}, {p.x + 4, p.y}, {p.x, p.y + 7}, {p.x - 4, p.y}}, w.soilLight);
-        c.Circle({p.x - 1, p.y - 2}, 1.2f, palette::white);
+        Point p{33 + dx, 30 + dy};  // a crystal half set in the rock, so the repeat does not glare
+        c.Polygon({{p.x, p.y - 5}, {p.x + 3, p.y}, {p.x, p.y + 5}, {p.x - 3, p.y}}, w.soil.Mix(w.soilLight, 0.6f));
+        c.Circle({p.x - 0.5f, p.y - 1.5f}, 0.9f, w.soilLight);
       });
       break;
     case SoilKind::Ice:  // packed ice: a pale facet and a few bubbles
