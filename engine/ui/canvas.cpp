@@ -9,13 +9,27 @@ namespace engine {
 
 namespace {
 
-// How a non-interactable button and everything on it is drawn.
-constexpr Color kGreyTint{0.55f, 0.55f, 0.55f, 0.6f};
 // An interactable button under the mouse, and one held down.
 constexpr Color kHoverTint{0.88f, 0.88f, 0.88f, 1};
 constexpr Color kPressedTint{0.7f, 0.7f, 0.7f, 1};
 
 Color Multiply(Color a, Color b) { return {a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a}; }
+
+float ToLinear(float c) { return c <= 0.04045f ? c / 12.92f : std::pow((c + 0.055f) / 1.055f, 2.4f); }
+float ToSrgb(float l) { return l <= 0.0031308f ? l * 12.92f : 1.055f * std::pow(l, 1 / 2.4f) - 0.055f; }
+
+}  // namespace
+
+Color Canvas::Shown(Color c, bool greyed) {
+  if (!greyed) return c;
+  // A non-interactable button loses its colour but keeps each part's luminance, so its label
+  // reads against it exactly as well as when it is live.
+  float luminance = 0.2126f * ToLinear(c.r) + 0.7152f * ToLinear(c.g) + 0.0722f * ToLinear(c.b);
+  float grey = ToSrgb(luminance);
+  return {grey, grey, grey, c.a};
+}
+
+namespace {
 
 bool Enabled(const Behaviour* b) { return b && b->enabled(); }
 
@@ -46,7 +60,7 @@ void DrawText(Painter& painter, const Text& text, const ScreenRect& rect, bool g
   if (text.alignment == TextAlignment::Center) x = rect.x + (rect.width - t.width) * 0.5f;
   if (text.alignment == TextAlignment::Right) x = rect.x + rect.width - t.width;
   float y = rect.y + (rect.height - t.height) * 0.5f;
-  Color tint = greyed ? Multiply(text.color, kGreyTint) : text.color;
+  Color tint = Canvas::Shown(text.color, greyed);
   painter.DrawTexture(t.texture, std::round(x), std::round(y), static_cast<float>(t.width), static_cast<float>(t.height),
                       tint);
 }
@@ -89,7 +103,7 @@ void Canvas::DrawOverlay(Painter& painter) {
   for (const UiElement& e : drawList) {
     const Image* image = e.object->GetComponent<Image>();
     if (Enabled(image)) {
-      Color c = Multiply(image->color, e.greyed ? kGreyTint : e.tint);
+      Color c = e.greyed ? Shown(image->color, true) : Multiply(image->color, e.tint);
       painter.FillRect(e.rect.x, e.rect.y, e.rect.width, e.rect.height, c);
     }
     const Text* text = e.object->GetComponent<Text>();

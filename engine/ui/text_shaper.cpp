@@ -250,6 +250,27 @@ int TextShaper::MeasureLine(std::u32string_view line, int pixelSize) {
   return width;
 }
 
+std::vector<std::u32string> TextShaper::FillLines(const std::u32string& paragraph, int pixelSize, int wrapWidth) {
+  std::vector<std::u32string> lines;
+  std::u32string current;
+  size_t i = 0;
+  while (i <= paragraph.size()) {
+    size_t sp = paragraph.find(U' ', i);
+    std::u32string word = paragraph.substr(i, sp == std::u32string::npos ? std::u32string::npos : sp - i);
+    std::u32string candidate = current.empty() ? word : current + U' ' + word;
+    if (!current.empty() && MeasureLine(candidate, pixelSize) > wrapWidth) {
+      lines.push_back(current);
+      current = word;
+    } else {
+      current = candidate;
+    }
+    if (sp == std::u32string::npos) break;
+    i = sp + 1;
+  }
+  lines.push_back(current);
+  return lines;
+}
+
 std::vector<std::u32string> TextShaper::WrapLines(const std::u32string& text, int pixelSize, int wrapWidth) {
   std::vector<std::u32string> lines;
   size_t start = 0;
@@ -259,22 +280,24 @@ std::vector<std::u32string> TextShaper::WrapLines(const std::u32string& text, in
     if (wrapWidth <= 0 || MeasureLine(paragraph, pixelSize) <= wrapWidth) {
       lines.push_back(paragraph);
     } else {
-      std::u32string current;
-      size_t i = 0;
-      while (i <= paragraph.size()) {
-        size_t sp = paragraph.find(U' ', i);
-        std::u32string word = paragraph.substr(i, sp == std::u32string::npos ? std::u32string::npos : sp - i);
-        std::u32string candidate = current.empty() ? word : current + U' ' + word;
-        if (!current.empty() && MeasureLine(candidate, pixelSize) > wrapWidth) {
-          lines.push_back(current);
-          current = word;
+      // Balanced: the narrowest width that needs no more lines than filling the full width does,
+      // so the last line is not left with a lone word.
+      std::vector<std::u32string> best = FillLines(paragraph, pixelSize, wrapWidth);
+      int low = wrapWidth / 2, high = wrapWidth;
+      while (best.size() > 1 && low < high) {
+        int mid = (low + high) / 2;
+        std::vector<std::u32string> tried = FillLines(paragraph, pixelSize, mid);
+        bool fits = tried.size() <= best.size() &&
+                    std::all_of(tried.begin(), tried.end(),
+                                [&](const std::u32string& l) { return MeasureLine(l, pixelSize) <= mid; });
+        if (fits) {
+          best = std::move(tried);
+          high = mid;
         } else {
-          current = candidate;
+          low = mid + 1;
         }
-        if (sp == std::u32string::npos) break;
-        i = sp + 1;
       }
-      lines.push_back(current);
+      lines.insert(lines.end(), best.begin(), best.end());
     }
     if (nl == std::u32string::npos) break;
     start = nl + 1;
@@ -287,13 +310,18 @@ SDL_Surface* TextShaper::RenderLine(std::u32string_view line, int pixelSize) {
   TTF_Font* latin = Font(false, pixelSize);
   auto has = [arabic](char32_t c) { return arabic && TTF_GlyphIsProvided32(arabic, c); };
   std::vector<std::pair<SDL_Surface*, TTF_Font*>> parts;
+  std::vector<TextSegment> segments = VisualSegments(line, has);
+  // A line is as tall as the fonts it uses (the Arabic font's line is much taller than the
+  // Latin one's); an empty line takes the Latin font's.
   int width = 0, ascent = 0, height = 0;
-  for (TTF_Font* f : {arabic, latin}) {
-    if (!f) continue;
+  auto useFont = [&](TTF_Font* f) {
+    if (!f) return;
     ascent = std::max(ascent, TTF_FontAscent(f));
     height = std::max(height, TTF_FontLineSkip(f));
-  }
-  for (const TextSegment& s : VisualSegments(line, has)) {
+  };
+  for (const TextSegment& s : segments) useFont(s.arabicFont ? arabic : latin);
+  if (segments.empty()) useFont(latin ? latin : arabic);
+  for (const TextSegment& s : segments) {
     TTF_Font* font = s.arabicFont ? arabic : latin;
     if (!font) continue;
     SDL_Surface* part = TTF_RenderUTF8_Blended(font, EncodeUtf8(s.text).c_str(), SDL_Color{255, 255, 255, 255});

@@ -57,7 +57,9 @@ class TextShaper {
  private:
   TextShaper();
   TTF_Font* Font(bool arabic, int pixelSize);
+  /// Lines no wider than `wrapWidth`, broken at spaces; a word wider than that has a line of its own.
   std::vector<std::u32string> WrapLines(const std::u32string& text, int pixelSize, int wrapWidth);
+  std::vector<std::u32string> FillLines(const std::u32string& paragraph, int pixelSize, int wrapWidth);
   SDL_Surface* RenderLine(std::u32string_view line, int pixelSize);
 
   bool ttfReady = false;

@@ -91,6 +91,8 @@ class Canvas : public Behaviour, public ScreenOverlay {
   void CollectElements(std::vector<UiElement>& out) const;
   /// Active, enabled root canvases, bottom first.
   static std::vector<Canvas*> RootCanvases();
+  /// The colour an element's `c` is drawn in, greyed (on or under a non-interactable button) or not.
+  static Color Shown(Color c, bool greyed);
 
   static void Describe(TypeBuilder<Canvas>& b);
 

@@ -1,3 +1,4 @@
+#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <utility>
@@ -112,8 +113,11 @@ TEST_F(TextRenderTest, ANonInteractableButtonIsDrawnGreyed) {
   Frame();
   uint32_t greyed = window->PixelRGBA(640, 360);
   EXPECT_EQ(live, 0x00FF00FFu);
-  EXPECT_LT((greyed >> 16) & 0xFF, 0xC0u);
-  EXPECT_GT((greyed >> 16) & 0xFF, 0u);
+  EXPECT_NE(greyed, live);
+  uint32_t r = greyed >> 24, g = (greyed >> 16) & 0xFF, b = (greyed >> 8) & 0xFF;
+  EXPECT_EQ(r, g);  // grey
+  EXPECT_EQ(g, b);
+  EXPECT_GT(g, 0u);
 }
 
 // Visual order of the segments, each as UTF-8 with its logical start.
@@ -151,6 +155,24 @@ TEST_F(TextRenderTest, WorldTextSitsOnItsObjectAndFadesWithItsSprite) {
   plank->SetColor(Color(0, 0, 0, 0));  // the sign faded out
   Frame();
   EXPECT_EQ(inkAround(856), 0);
+}
+
+// Wrapped text: lines as tall as their own font's lines, and balanced, so a wrap does not leave
+// one word alone on the last line.
+TEST_F(TextRenderTest, WrappedLinesAreBalancedAndSpacedByTheirOwnFont) {
+  TextShaper& shaper = TextShaper::Instance();
+  const std::string text = "No lives left. Watch an advertisement for 50 lives.";
+  const int size = 28;
+  int full = shaper.MeasureLine(DecodeUtf8(text), size);
+  SDL_Surface* one = shaper.Render("Watch", size, 0, TextAlignment::Center);
+  SDL_Surface* persian = shaper.Render("حمایت", size, 0, TextAlignment::Center);
+  SDL_Surface* wrapped = shaper.Render(text, size, full * 9 / 10, TextAlignment::Center);
+  ASSERT_TRUE(one && persian && wrapped);
+  EXPECT_LE(one->h, size * 13 / 10) << "a Latin line is spaced by the Latin font";
+  EXPECT_LT(one->h, persian->h);
+  EXPECT_EQ(wrapped->h, 2 * one->h);
+  EXPECT_LE(wrapped->w, full * 6 / 10) << "two lines of about half the text each";
+  for (SDL_Surface* s : {one, persian, wrapped}) SDL_FreeSurface(s);
 }
 
 TEST(TextLayoutTest, MixedTextSplitsIntoRunsInVisualOrder) {

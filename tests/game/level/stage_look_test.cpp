@@ -106,6 +106,30 @@ INSTANTIATE_TEST_SUITE_P(Worlds, StageLabelContrastTest,
                          ::testing::Values("Stage1", "Stage16", "Stage31", "Stage46", "Stage61"),
                          [](const auto& info) { return std::string(info.param); });
 
+// Every button's label, on its button, live and greyed (not interactable), reaches 4.5:1, over
+// whatever shows through a button that is not opaque.
+TEST_F(StageLookTest, ButtonLabelsReadOnTheirButtonsInEveryState) {
+  for (const char* scene : {"MainMenu", "Stage1"}) {
+    Open(scene);
+    int buttons = 0;
+    for (engine::GameObject* o : engine::Engine::Current().Objects()) {
+      const auto* image = o->GetComponent<engine::Image>();
+      if (!o->GetComponent<engine::Button>() || !image) continue;
+      ++buttons;
+      const auto* text = o->GetComponentInChildren<engine::Text>(true);
+      if (!text) continue;
+      for (bool greyed : {false, true})
+        for (engine::Color behind : {engine::Color(0, 0, 0), engine::Color(1, 1, 1)}) {
+          engine::Color ink = engine::Canvas::Shown(text->color, greyed);
+          engine::Color fill = Over(engine::Canvas::Shown(image->color, greyed), behind);
+          EXPECT_GE(Contrast(Over(ink, fill), fill), 4.5)
+              << scene << ": " << o->name() << (greyed ? ", greyed" : "") << ", over " << behind.r;
+        }
+    }
+    EXPECT_GE(buttons, 3) << scene;
+  }
+}
+
 struct WindowSize {
   int width, height;
 };
