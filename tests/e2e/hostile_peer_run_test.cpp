@@ -165,6 +165,7 @@ TEST_P(HostUnderAttack, KeepsServingAndARealPlayerPlaysAfterwards) {
   if (*c.logged) {
     EXPECT_LE(Count("host", c.logged), c.most) << Read("host/game.log");
   }
+  RecordProperty("host_peak_kb", std::to_string(hostPeak));
   EXPECT_LT(hostPeak, kMemoryBoundKb);
   EXPECT_LT(fs::file_size(dir / "host" / "game.log"), 64u * 1024) << "a few lines a second at most";
 }
@@ -289,6 +290,7 @@ TEST_P(JoinerOfAFakeHost, LeavesWithOneLineAndPlaysWithARealHostAfterwards) {
   c.act(fake);
   ASSERT_TRUE(Until({&fake}, [&] { return joiner.Ended(); }, 30));
   EXPECT_EQ(joiner.status, 0);
+  RecordProperty("joiner_peak_kb", std::to_string(joiner.maxRssKb));
   EXPECT_LT(joiner.maxRssKb, kMemoryBoundKb);
   EXPECT_LE(Count("joiner", "=== LOCAL PLAYER ==="), 1);
   if (*c.leaves) {
