@@ -109,7 +109,7 @@ void Adivery::Show(const std::string& placementId) {
   const engine::Settings& config = Config();
   unsigned generation = s.generation;
   s.overlay = RewardedOverlay::Open(
-      "Adivery", "Advertisement (" + placementId + ")", static_cast<float>(config.GetDouble("adivery.ad_seconds", 5)), config.GetBool("headless", false),
+      "Adivery", static_cast<float>(config.GetDouble("adivery.ad_seconds", 5)), config.GetBool("headless", false),
       config.GetBool("adivery.headless_rewarded", true), [generation, placementId](bool rewarded) {
         if (generation == S().generation) S().overlay.Reset();
         engine::Log::Info(std::string("[adivery] ad closed, ") + (rewarded ? "rewarded" : "not rewarded"));

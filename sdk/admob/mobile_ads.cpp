@@ -67,7 +67,7 @@ void RewardedAd::Show(std::function<void(Reward)> userRewardEarnedCallback) {
   shown = true;
   const engine::Settings& config = Config();
   W().overlay = RewardedOverlay::Open(
-      "AdMob", "Advertisement (" + unitId + ")", static_cast<float>(config.GetDouble("admob.ad_seconds", 5)),
+      "AdMob", static_cast<float>(config.GetDouble("admob.ad_seconds", 5)),
       config.GetBool("headless", false), config.GetBool("admob.headless_rewarded", true),
       [callback = std::move(userRewardEarnedCallback)](bool rewarded) {
         engine::Log::Info(std::string("[admob] ad closed, ") + (rewarded ? "rewarded" : "not rewarded"));

@@ -22,10 +22,10 @@ class RewardedOverlay : public engine::Behaviour {
   using CloseHandler = std::function<void(bool rewarded)>;
 
   /// Builds the overlay for one advertisement under the network's persistent canvas and returns
-  /// it. Its objects are named after `network` ("AdiveryAd", "AdiveryClose"...); `title` is its
-  /// heading. `onClose` runs once, when it closes.
-  static RewardedOverlay* Open(const std::string& network, const std::string& title, float seconds, bool headless,
-                               bool headlessRewarded, CloseHandler onClose);
+  /// it: a placeholder advert, the countdown and the close button. Its objects are named after
+  /// `network` ("AdiveryAd", "AdiveryClose"...). `onClose` runs once, when it closes.
+  static RewardedOverlay* Open(const std::string& network, float seconds, bool headless, bool headlessRewarded,
+                               CloseHandler onClose);
 
   /// Closes now: rewarded when the countdown has run out.
   void Close();

@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <stdexcept>
 #include <vector>
 
 #include "engine/core/game_object.h"
+#include "engine/core/engine.h"
 #include "engine/core/log.h"
+#include "engine/ui/ui.h"
 #include "game/services/ad_manager.h"
 #include "tests/game/services/services_fixture.h"
 
@@ -177,6 +180,20 @@ TEST_F(AdManagerTest, OverlayClosedEarlyByThePlayerEarnsNothing) {
   h.Click("AdiveryClose");
   ASSERT_TRUE(h.StepUntil([this] { return h.Log().Count(LogLevel::Info, "Ad Closed") == 2; }));
   EXPECT_EQ(calls, 1);
+}
+
+TEST_F(AdManagerTest, TheOverlayShowsAnAdvertAndNoPlacementId) {
+  Set("headless", false);
+  CreateLoaded();
+  Manager().ShowRewardedAd();
+  h.Step();
+  ASSERT_TRUE(sdk::Adivery::IsShowing());
+  std::vector<std::string> shown;
+  for (engine::GameObject* o : engine::Engine::Current().Objects())
+    if (auto* text = o->GetComponent<engine::Text>(); text && o->activeInHierarchy()) shown.push_back(text->text());
+  EXPECT_NE(std::find(shown.begin(), shown.end(), "Ad"), shown.end()) << "marked as an advertisement";
+  EXPECT_NE(std::find(shown.begin(), shown.end(), "Install"), shown.end());
+  for (const std::string& t : shown) EXPECT_EQ(t.find(kPlacement), std::string::npos) << t;
 }
 
 TEST_F(AdManagerTest, HandlerRemovedBeforeTheCloseIsNotCalled) {
