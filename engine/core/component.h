@@ -1,6 +1,7 @@
 #pragma once
 // Components: the pieces of behaviour attached to game objects, and the hooks the engine calls.
 
+#include <cstdint>
 #include <nlohmann/json_fwd.hpp>
 #include <string>
 #include <string_view>
@@ -71,6 +72,10 @@ class Component : public Object {
   /// True once Start has run; callbacks (contacts, pointer events, delayed calls) reach only
   /// started components.
   bool HasStarted() const { return started; }
+  /// The per-frame hooks this class overrides (HookBits).
+  unsigned HookMask() const { return hookMask; }
+  /// Order of attachment across every object: later components of an object have higher values.
+  uint64_t AttachOrder() const { return attachOrder; }
 
  private:
   friend class GameObject;
@@ -79,6 +84,7 @@ class Component : public Object {
   GameObject* owner = nullptr;
   const ComponentType* type = nullptr;
   unsigned hookMask = 0;
+  uint64_t attachOrder = 0;
   bool awoken = false;
   bool started = false;
   bool enableCalled = false;  // OnEnable ran and OnDisable has not

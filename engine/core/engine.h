@@ -11,6 +11,7 @@
 #include "engine/core/asset_library.h"
 #include "engine/core/engine_system.h"
 #include "engine/core/game_object.h"
+#include "engine/core/hook_lists.h"
 #include "engine/core/math.h"
 #include "engine/core/routine.h"
 
@@ -134,6 +135,7 @@ class Engine {
   /// Drops the emptied slots of `objects` and renumbers the rest.
   void CompactObjects();
   bool ResumeRoutine(RunningRoutine& r);
+  HookLists& HooksOf(const Component& c);
 
   EngineOptions options;
   AssetLibrary assets;
@@ -143,6 +145,7 @@ class Engine {
   std::vector<Ref<Component>> startQueue;
   std::vector<Ref<Component>> startBatch;  // kept to reuse its storage
   std::vector<EngineSystem*> systems;
+  HookLists hooks;
   std::vector<std::unique_ptr<Invocation>> invocations;
   std::vector<std::unique_ptr<RunningRoutine>> routines;
   // With each target's lifetime: a target may go before its turn (with its parent, or its scene).

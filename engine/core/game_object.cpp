@@ -6,12 +6,17 @@
 
 namespace engine {
 
+namespace {
+uint64_t nextAttachOrder = 1;
+}
+
 GameObject::GameObject(std::string name) : objectName(std::move(name)) {
   auto t = std::make_unique<Transform>();
   t->owner = this;
   t->type = &ComponentRegistry::TypeOf<Transform>();
   t->awoken = true;
   t->started = true;
+  t->attachOrder = nextAttachOrder++;
   transformComponent = t.get();
   comps.push_back(std::move(t));
 }
@@ -81,6 +86,7 @@ void GameObject::Attach(std::unique_ptr<Component> c, const ComponentType* type)
   raw->owner = this;
   raw->type = type;
   raw->hookMask = type->hookMask;
+  raw->attachOrder = nextAttachOrder++;
   comps.push_back(std::move(c));
   if (!engine || !registered || !activeInHierarchy()) return;
   raw->awoken = true;

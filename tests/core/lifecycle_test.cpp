@@ -114,6 +114,61 @@ TEST_F(LifecycleTest, SetEnabledRunsOnDisableAndOnEnableAndGatesUpdate) {
   EXPECT_EQ(Journal::Lines(), (Lines{"A.OnEnable", "A.Start", "A.Update", "A.LateUpdate"}));
 }
 
+// The frame reaches started components in object order, then component order, whatever order
+// they were enabled in; a change during the pass counts when its place is still ahead.
+TEST_F(LifecycleTest, UpdateFollowsObjectOrderAndChangesDuringThePass) {
+  struct Case {
+    const char* what;
+    std::function<void(Probe& a, Probe& b, Probe& c, Probe& a2)> arrange;
+    Lines updates;
+  };
+  const std::vector<Case> cases = {
+      {"enabled again in reverse order",
+       [](Probe& a, Probe& b, Probe& c, Probe& a2) {
+         for (Probe* p : {&a, &b, &c, &a2}) p->SetEnabled(false);
+         for (Probe* p : {&c, &a2, &b, &a}) p->SetEnabled(true);
+       },
+       {"A.Update", "A2.Update", "B.Update", "C.Update"}},
+      {"a later one enabled by an earlier one's Update runs in the pass",
+       [](Probe& a, Probe&, Probe& c, Probe&) {
+         c.SetEnabled(false);
+         a.onUpdate = [&c](Probe&) { c.SetEnabled(true); };
+       },
+       {"A.Update", "A2.Update", "B.Update", "C.Update"}},
+      {"an earlier one enabled by a later one's Update waits for the next frame",
+       [](Probe& a, Probe&, Probe& c, Probe&) {
+         a.SetEnabled(false);
+         c.onUpdate = [&a](Probe&) { a.SetEnabled(true); };
+       },
+       {"A2.Update", "B.Update", "C.Update"}},
+      {"disabled, deactivated or re-enabled by an earlier Update",
+       [](Probe& a, Probe& b, Probe& c, Probe& a2) {
+         a.onUpdate = [&](Probe&) {
+           a2.SetEnabled(false);
+           b.gameObject()->SetActive(false);
+           c.SetEnabled(false);
+           c.SetEnabled(true);
+         };
+       },
+       {"A.Update", "C.Update"}},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    engine->Shutdown();
+    Journal::Lines().clear();
+    Probe* a = MakeProbe("A");
+    Probe* b = MakeProbe("B");
+    Probe* c = MakeProbe("C");
+    Probe* a2 = a->gameObject()->AddComponent<Probe>();
+    a2->label = "A2";
+    Step();
+    k.arrange(*a, *b, *c, *a2);
+    Journal::Lines().clear();
+    Step();
+    EXPECT_EQ(Journal::Only("Update"), k.updates);
+  }
+}
+
 TEST_F(LifecycleTest, DisabledComponentOfAnInactiveObjectIsAwokenButNotEnabled) {
   GameObject* go = GameObject::Create("A");
   go->SetActive(false);
