@@ -6,9 +6,24 @@
 
 namespace engine {
 
-void Transform::SetLocalPosition(Vector3 p) { localPos = p; }
-void Transform::SetLocalRotation(Quaternion q) { localRot = q.Normalized(); }
-void Transform::SetLocalScale(Vector3 s) { localScl = s; }
+namespace {
+uint64_t lastStamp = 0;
+}
+
+void Transform::Touch() { stamp = ++lastStamp; }
+
+void Transform::SetLocalPosition(Vector3 p) {
+  localPos = p;
+  Touch();
+}
+void Transform::SetLocalRotation(Quaternion q) {
+  localRot = q.Normalized();
+  Touch();
+}
+void Transform::SetLocalScale(Vector3 s) {
+  localScl = s;
+  Touch();
+}
 
 Vector3 Transform::position() const {
   return parentT ? parentT->TransformPoint(localPos) : localPos;
@@ -20,6 +35,7 @@ Vector3 Transform::TransformPoint(Vector3 local) const {
 }
 
 void Transform::SetPosition(Vector3 world) {
+  Touch();
   if (!parentT) {
     localPos = world;
     return;
@@ -32,6 +48,7 @@ void Transform::SetPosition(Vector3 world) {
 Quaternion Transform::rotation() const { return parentT ? parentT->rotation() * localRot : localRot; }
 
 void Transform::SetRotation(Quaternion world) {
+  Touch();
   localRot = (parentT ? parentT->rotation().Inverse() * world : world).Normalized();
 }
 
@@ -39,7 +56,10 @@ Vector3 Transform::lossyScale() const {
   return parentT ? Vector3::Scale(parentT->lossyScale(), localScl) : localScl;
 }
 
-void Transform::Rotate(Vector3 e) { localRot = (localRot * Quaternion::Euler(e)).Normalized(); }
+void Transform::Rotate(Vector3 e) {
+  localRot = (localRot * Quaternion::Euler(e)).Normalized();
+  Touch();
+}
 
 void Transform::Translate(Vector3 d) { SetPosition(position() + rotation() * d); }
 
@@ -51,6 +71,7 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
   Quaternion worldRot = rotation();
   if (parentT) std::erase(parentT->kids, this);
   parentT = newParent;
+  Touch();
   if (parentT) parentT->kids.push_back(this);
   if (GameObject* o = gameObject()) o->RefreshHierarchyActive();
   if (worldPositionStays) {

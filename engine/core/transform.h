@@ -1,6 +1,7 @@
 #pragma once
 // Position, rotation and scale of a game object within the parent-child hierarchy.
 
+#include <cstdint>
 #include <vector>
 
 #include "engine/core/component.h"
@@ -50,9 +51,20 @@ class Transform : public Component {
   /// Direct child by object name, or a path "A/B" below this transform; nullptr when absent.
   Transform* Find(std::string_view path) const;
 
+  /// Changes whenever this transform or one above it is set (pose, scale or parent), and never
+  /// returns to an earlier value: a stamp equal to one read before means the world pose is the
+  /// same, so a reader can skip deriving it.
+  uint64_t ChangeStamp() const {
+    uint64_t newest = stamp;
+    for (const Transform* p = parentT; p; p = p->parentT) newest = p->stamp > newest ? p->stamp : newest;
+    return newest;
+  }
+
  private:
   friend class GameObject;
   friend class Engine;
+  void Touch();
+  uint64_t stamp = 0;
   Vector3 localPos;
   Quaternion localRot;
   Vector3 localScl = Vector3::one();

@@ -7,6 +7,7 @@
 
 #include "engine/core/game_object.h"
 #include "engine/core/transform.h"
+#include "engine/physics/rigidbody_2d.h"
 
 namespace engine {
 
@@ -16,6 +17,19 @@ bool ObjectGone(const GameObject& o) {
     if (p->IsMarkedForDestroy()) return true;
   return false;
 }
+
+Rigidbody2D* NearestBody(const Collider2D& c) {
+  for (GameObject* o = c.gameObject(); o; o = o->ParentObject())
+    for (Rigidbody2D* rb : o->GetComponents<Rigidbody2D>())
+      if (rb->IsAlive() && rb->IsInWorld()) return rb;
+  return nullptr;
+}
+
+
+void WakeTouching(b2Body* body) {
+  for (b2ContactEdge* e = body->GetContactList(); e; e = e->next) e->other->SetAwake(true);
+}
+
 
 float PlanarAngle(Quaternion rotation) {
   Vector3 up = rotation * Vector3::up();
@@ -31,9 +45,13 @@ void BodyLink::Reset(const Transform& t) {
   syncedPosition = t.position();
   syncedRotation = t.rotation();
   syncedAngle = body->GetAngle();
+  syncedStamp = t.ChangeStamp();
 }
 
 void BodyLink::PullFromTransform(const Transform& t) {
+  uint64_t stampNow = t.ChangeStamp();
+  if (stampNow == syncedStamp) return;
+  syncedStamp = stampNow;
   Vector3 p = t.position();
   Quaternion r = t.rotation();
   if (p == syncedPosition && r == syncedRotation) return;
@@ -59,6 +77,7 @@ void BodyLink::PushToTransform(Transform& t) {
   syncedPosition = t.position();
   syncedRotation = t.rotation();
   syncedAngle = angle;
+  syncedStamp = t.ChangeStamp();
 }
 
 float PlanarMap::Stretch() const {

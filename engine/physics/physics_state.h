@@ -27,6 +27,7 @@ struct BodyLink {
   Vector3 syncedPosition;
   Quaternion syncedRotation;
   float syncedAngle = 0;
+  uint64_t syncedStamp = 0;  // the transform's ChangeStamp at the last exchange
 
   /// Records the transform's pose as the body's (right after the body was made there).
   void Reset(const Transform& t);
@@ -41,6 +42,12 @@ struct BodyLink {
 /// True when the object is inactive, or marked for destruction itself or through an ancestor:
 /// the world treats it as gone at once.
 bool ObjectGone(const GameObject& o);
+
+/// The nearest body up the collider's hierarchy that is in the world, or null.
+Rigidbody2D* NearestBody(const Collider2D& c);
+
+/// Wakes every body touching `body` (Box2D leaves them asleep when it moves or changes).
+void WakeTouching(b2Body* body);
 
 /// Turn (radians) of a rotation seen in the XY plane: where it takes the local up axis.
 float PlanarAngle(Quaternion rotation);
@@ -82,6 +89,7 @@ struct ColliderState {
   bool trigger = false;
   float friction = 0;
   float bounciness = 0;
+  uint64_t seenStamp = 0;  // the transform's ChangeStamp when the seen pose was read
   Vector3 seenPosition;
   Quaternion seenRotation;
   Vector3 seenScale;

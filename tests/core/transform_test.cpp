@@ -1,5 +1,8 @@
 // Transform hierarchy and the rotation helpers.
 
+#include <functional>
+#include <vector>
+
 #include "engine/core/engine.h"
 #include "tests/core/core_fixture.h"
 
@@ -22,6 +25,43 @@ class TransformTest : public CoreTest {
     return t;
   }
 };
+
+// Readers skip deriving a world pose while the stamp is unchanged: every change to the transform
+// or to one above it must move the stamp on, and reading must not.
+TEST_F(TransformTest, ChangeStampMovesOnWithEveryChangeAtOrAboveIt) {
+  struct Case {
+    const char* what;
+    std::function<void(Transform& grand, Transform& parent, Transform& self)> change;
+  };
+  const std::vector<Case> cases = {
+      {"local position", [](Transform&, Transform&, Transform& t) { t.SetLocalPosition({1, 0, 0}); }},
+      {"local rotation", [](Transform&, Transform&, Transform& t) { t.SetLocalEulerAngles({0, 0, 10}); }},
+      {"local scale", [](Transform&, Transform&, Transform& t) { t.SetLocalScale({2, 1, 1}); }},
+      {"world position", [](Transform&, Transform&, Transform& t) { t.SetPosition({3, 0, 0}); }},
+      {"world rotation", [](Transform&, Transform&, Transform& t) { t.SetEulerAngles({0, 0, 5}); }},
+      {"rotate", [](Transform&, Transform&, Transform& t) { t.Rotate(0, 0, 1); }},
+      {"translate", [](Transform&, Transform&, Transform& t) { t.Translate(1, 0, 0); }},
+      {"unparented", [](Transform&, Transform&, Transform& t) { t.SetParent(nullptr); }},
+      {"reparented keeping its local values", [](Transform& g, Transform&, Transform& t) { t.SetParent(&g, false); }},
+      {"the parent moved", [](Transform&, Transform& p, Transform&) { p.SetLocalPosition({0, 1, 0}); }},
+      {"the grandparent turned", [](Transform& g, Transform&, Transform&) { g.Rotate(0, 0, 3); }},
+      {"the parent was reparented", [](Transform&, Transform& p, Transform&) { p.SetParent(nullptr); }},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    Transform* grand = Make("G");
+    Transform* parent = Make("P", grand);
+    parent->SetLocalPosition({5, 0, 0});
+    Transform* self = Make("S", parent);
+    grand->SetLocalPosition({0, 2, 0});  // the newest change is the top one's
+    uint64_t before = self->ChangeStamp();
+    (void)self->position();
+    (void)self->lossyScale();
+    EXPECT_EQ(self->ChangeStamp(), before) << "reading changes nothing";
+    k.change(*grand, *parent, *self);
+    EXPECT_NE(self->ChangeStamp(), before);
+  }
+}
 
 TEST_F(TransformTest, WorldValuesFollowTheParentChain) {
   Transform* parent = Make("P");

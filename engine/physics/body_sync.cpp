@@ -1,0 +1,123 @@
+// Rigidbody2D components in the world: their Box2D bodies, mass, and the exchange of poses with
+// the transforms around each step.
+
+#include <box2d/box2d.h>
+
+#include "engine/core/game_object.h"
+#include "engine/physics/collider_2d.h"
+#include "engine/physics/joint_keeper.h"
+#include "engine/physics/physics_state.h"
+#include "engine/physics/physics_system.h"
+#include "engine/physics/rigidbody_2d.h"
+
+namespace engine {
+
+namespace {
+
+b2BodyType ToBox2D(RigidbodyType2D t) {
+  switch (t) {
+    case RigidbodyType2D::Kinematic: return b2_kinematicBody;
+    case RigidbodyType2D::Static: return b2_staticBody;
+    case RigidbodyType2D::Dynamic: break;
+  }
+  return b2_dynamicBody;
+}
+
+// The nearest body up the hierarchy that is in the world.
+void CollectColliders(GameObject* o, std::vector<Collider2D*>& out) {
+  for (Collider2D* c : o->GetComponents<Collider2D>()) out.push_back(c);
+  for (Transform* t : o->transform()->children()) CollectColliders(t->gameObject(), out);
+}
+
+}  // namespace
+
+void PhysicsSystem::AddBody(Rigidbody2D& rb) {
+  BodyState& s = *rb.state;
+  s.system = this;
+  bodies.push_back(&rb);
+  const Transform& t = *rb.transform();
+  b2BodyDef def;
+  def.type = ToBox2D(rb.type);
+  def.position.Set(t.position().x, t.position().y);
+  def.angle = PlanarAngle(t.rotation());
+  def.linearVelocity.Set(s.velocity.x, s.velocity.y);
+  def.angularVelocity = s.angularVelocity;
+  def.linearDamping = rb.linearDrag;
+  def.angularDamping = rb.rotationDrag;
+  def.fixedRotation = rb.frozen;
+  def.gravityScale = rb.gravity;
+  def.userData.pointer = reinterpret_cast<uintptr_t>(&rb);
+  s.link.body = world->CreateBody(&def);
+  s.link.Reset(t);
+  // Colliders below that rode on an outer body, or sat static while this one was not yet in.
+  std::vector<Collider2D*> below;
+  CollectColliders(rb.gameObject(), below);
+  for (Collider2D* c : below) {
+    if (c->state->system != this || !c->state->body || c->state->rigidbody == &rb) continue;
+    if (NearestBody(*c) != &rb) continue;
+    Detach(*c);
+    Attach(*c);
+  }
+  ApplyMass(rb);
+  // Joints that waited for this body can be made now rather than at the next step.
+  joints->Sync();
+}
+
+void PhysicsSystem::RemoveBody(Rigidbody2D& rb) {
+  BodyState& s = *rb.state;
+  std::erase(bodies, &rb);
+  s.system = nullptr;
+  b2Body* body = s.link.body;
+  if (!body) return;
+  s.velocity = {body->GetLinearVelocity().x, body->GetLinearVelocity().y};
+  s.angularVelocity = body->GetAngularVelocity();
+  std::vector<Collider2D*> riders;
+  for (Collider2D* c : colliders)
+    if (c->state->rigidbody == &rb) riders.push_back(c);
+  for (Collider2D* c : riders) Detach(*c);
+  WakeTouching(body);
+  // Joints on this body go with it; the JointKeeper hears of it and forgets them.
+  world->DestroyBody(body);
+  s.link.body = nullptr;
+  // Colliders that stay (only the body went) move to an outer body or become static.
+  for (Collider2D* c : riders)
+    if (c->isActiveAndEnabled() && !ObjectGone(*c->gameObject())) Attach(*c);
+}
+
+void PhysicsSystem::ApplyMass(Rigidbody2D& rb) {
+  b2Body* body = rb.state->link.body;
+  if (!body || body->GetType() != b2_dynamicBody) return;
+  // Box2D derives mass from the fixtures (and does so again after every fixture change); keep
+  // their distribution and scale it to the body's mass.
+  body->ResetMassData();
+  b2MassData data;
+  body->GetMassData(&data);
+  data.I *= rb.bodyMass / data.mass;
+  data.mass = rb.bodyMass;
+  body->SetMassData(&data);
+}
+
+void PhysicsSystem::SyncBodies() {
+  std::vector<Rigidbody2D*> gone;
+  for (Rigidbody2D* rb : bodies) {
+    if (ObjectGone(*rb->gameObject())) {
+      gone.push_back(rb);
+      continue;
+    }
+    BodyState& s = *rb->state;
+    s.link.PullFromTransform(*rb->transform());
+    if (s.hasMoveTarget) {
+      s.hasMoveTarget = false;
+      s.link.body->SetTransform({s.moveTarget.x, s.moveTarget.y}, s.link.body->GetAngle());
+      s.link.body->SetAwake(true);
+    }
+  }
+  // Destroyed this frame: out of the world now, not when the engine gets round to it.
+  for (Rigidbody2D* rb : gone) RemoveBody(*rb);
+}
+
+void PhysicsSystem::WriteBack() {
+  for (Rigidbody2D* rb : bodies) rb->state->link.PushToTransform(*rb->transform());
+}
+
+}  // namespace engine

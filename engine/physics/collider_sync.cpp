@@ -1,0 +1,196 @@
+// Collider2D components in the world: their fixtures on the body they ride on (or a static body
+// of their own), rebuilt when their shape, transform or material changed.
+
+#include <box2d/box2d.h>
+
+#include "engine/core/game_object.h"
+#include "engine/physics/collider_2d.h"
+#include "engine/physics/convex_pieces.h"
+#include "engine/physics/physics_state.h"
+#include "engine/physics/physics_system.h"
+#include "engine/physics/rigidbody_2d.h"
+
+namespace engine {
+
+namespace {
+
+
+// Fixture density: gives mass its distribution over the shapes; the total is the body's `mass`.
+constexpr float kDensity = 1.0f;
+
+void MaterialOf(const Collider2D& c, float& friction, float& bounciness) {
+  PhysicsMaterial2D fallback;
+  const PhysicsMaterial2D& m = c.sharedMaterial() ? *c.sharedMaterial() : fallback;
+  friction = m.friction;
+  bounciness = m.bounciness;
+}
+
+}  // namespace
+
+void PhysicsSystem::AddCollider(Collider2D& c) {
+  c.state->system = this;
+  colliders.push_back(&c);
+  Attach(c);
+}
+
+void PhysicsSystem::RemoveCollider(Collider2D& c) {
+  Detach(c);
+  std::erase(colliders, &c);
+  c.state->system = nullptr;
+}
+
+void PhysicsSystem::Attach(Collider2D& c) {
+  ColliderState& s = *c.state;
+  if (Rigidbody2D* rb = NearestBody(c)) {
+    s.rigidbody = rb;
+    s.body = rb->state->link.body;
+  } else {
+    const Transform& t = *c.transform();
+    b2BodyDef def;
+    def.type = b2_staticBody;
+    def.position.Set(t.position().x, t.position().y);
+    def.angle = PlanarAngle(t.rotation());
+    s.own.body = world->CreateBody(&def);
+    s.own.Reset(t);
+    s.body = s.own.body;
+    s.rigidbody = nullptr;
+  }
+  BuildFixtures(c);
+  if (s.rigidbody) ApplyMass(*s.rigidbody);
+}
+
+void PhysicsSystem::Detach(Collider2D& c) {
+  ColliderState& s = *c.state;
+  if (!s.body) return;
+  WakeTouching(s.body);
+  for (b2Fixture* f : s.fixtures) s.body->DestroyFixture(f);
+  s.fixtures.clear();
+  if (s.own.body) world->DestroyBody(s.own.body);
+  s.own.body = nullptr;
+  Rigidbody2D* rb = s.rigidbody;
+  s.rigidbody = nullptr;
+  s.body = nullptr;
+  s.built = false;
+  if (rb && rb->IsInWorld()) ApplyMass(*rb);
+}
+
+void PhysicsSystem::BuildFixtures(Collider2D& c) {
+  ColliderState& s = *c.state;
+  WakeTouching(s.body);
+  for (b2Fixture* f : s.fixtures) s.body->DestroyFixture(f);
+  s.fixtures.clear();
+
+  const Transform& t = *c.transform();
+  c.GetShape(s.shape);
+  s.map = MapToBody(t, *s.body);
+  s.trigger = c.trigger;
+  MaterialOf(c, s.friction, s.bounciness);
+  s.seenStamp = t.ChangeStamp();
+  s.seenPosition = t.position();
+  s.seenRotation = t.rotation();
+  s.seenScale = t.lossyScale();
+  s.seenBodyX = s.body->GetPosition().x;
+  s.seenBodyY = s.body->GetPosition().y;
+  s.seenBodyAngle = s.body->GetAngle();
+  s.built = true;
+
+  b2FixtureDef def;
+  def.density = kDensity;
+  def.friction = s.friction;
+  def.restitution = s.bounciness;
+  def.isSensor = s.trigger;
+  def.userData.pointer = reinterpret_cast<uintptr_t>(&c);
+  if (s.shape.circle) {
+    b2CircleShape circle;
+    Vector2 centre = s.map.Apply(s.shape.points.at(0));
+    circle.m_p.Set(centre.x, centre.y);
+    circle.m_radius = s.shape.radius * s.map.Stretch();
+    // Box2D asserts on degenerate shapes; a collider scaled to nothing simply has none.
+    if (circle.m_radius < b2_linearSlop) return;
+    def.shape = &circle;
+    s.fixtures.push_back(s.body->CreateFixture(&def));
+  } else {
+    std::vector<Vector2>& mapped = outlineScratch;
+    mapped.clear();
+    for (Vector2 p : s.shape.points) mapped.push_back(s.map.Apply(p));
+    size_t count = ConvexPieces(mapped, b2_maxPolygonVertices, b2_linearSlop, *pieceScratch);
+    for (size_t n = 0; n < count; ++n) {
+      const std::vector<Vector2>& piece = pieceScratch->pieces[n];
+      b2Vec2 corners[b2_maxPolygonVertices];
+      for (size_t i = 0; i < piece.size(); ++i) corners[i].Set(piece[i].x, piece[i].y);
+      b2PolygonShape polygon;
+      polygon.Set(corners, static_cast<int32>(piece.size()));
+      def.shape = &polygon;
+      s.fixtures.push_back(s.body->CreateFixture(&def));
+    }
+  }
+  if (s.body->GetType() != b2_staticBody) s.body->SetAwake(true);
+}
+
+void PhysicsSystem::Refit(Collider2D& c) {
+  if (!c.state->body) return;
+  BuildFixtures(c);
+  if (c.state->rigidbody) ApplyMass(*c.state->rigidbody);
+}
+
+void PhysicsSystem::SyncColliders() {
+  std::vector<Collider2D*> gone;
+  LocalShape& shape = shapeScratch;
+  for (Collider2D* c : colliders) {
+    ColliderState& s = *c->state;
+    if (ObjectGone(*c->gameObject())) {
+      gone.push_back(c);
+      continue;
+    }
+    if (!s.body) continue;
+    const Transform& t = *c->transform();
+    if (s.own.body) s.own.PullFromTransform(t);
+    b2Vec2 bodyPosition = s.body->GetPosition();
+    float bodyAngle = s.body->GetAngle();
+    bool bodyMoved = bodyPosition.x != s.seenBodyX || bodyPosition.y != s.seenBodyY || bodyAngle != s.seenBodyAngle;
+    // The transform's stamp tells without deriving its world pose that nothing above it changed.
+    uint64_t stamp = t.ChangeStamp();
+    bool moved = bodyMoved;
+    Vector3 position, scale;
+    Quaternion rotation;
+    if (stamp != s.seenStamp || bodyMoved) {
+      position = t.position();
+      rotation = t.rotation();
+      scale = t.lossyScale();
+      moved = moved || position != s.seenPosition || rotation != s.seenRotation || scale != s.seenScale;
+      s.seenStamp = stamp;
+    }
+    c->GetShape(shape);
+    float friction, bounciness;
+    MaterialOf(*c, friction, bounciness);
+    bool sameShape = shape == s.shape && c->trigger == s.trigger;
+    if (!moved && sameShape && friction == s.friction && bounciness == s.bounciness) continue;
+    if (moved) {
+      s.seenPosition = position;
+      s.seenRotation = rotation;
+      s.seenScale = scale;
+      s.seenBodyX = bodyPosition.x;
+      s.seenBodyY = bodyPosition.y;
+      s.seenBodyAngle = bodyAngle;
+      // Moving with its body leaves the shape where it is on the body: no rebuild.
+      if (sameShape && MapToBody(t, *s.body).Near(s.map)) moved = false;
+    }
+    if (moved || !sameShape) {
+      Refit(*c);
+      continue;
+    }
+    s.friction = friction;
+    s.bounciness = bounciness;
+    for (b2Fixture* f : s.fixtures) {
+      f->SetFriction(friction);
+      f->SetRestitution(bounciness);
+    }
+    for (b2ContactEdge* e = s.body->GetContactList(); e; e = e->next) {
+      e->contact->ResetFriction();
+      e->contact->ResetRestitution();
+    }
+  }
+  for (Collider2D* c : gone) RemoveCollider(*c);
+}
+
+}  // namespace engine
