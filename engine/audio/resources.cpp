@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <map>
+#include <mutex>
 #include <stdexcept>
 
 #include "engine/audio/audio.h"
@@ -22,9 +23,28 @@ bool StaysInsideRoots(const std::filesystem::path& relative) {
   return std::none_of(relative.begin(), relative.end(), [](const auto& part) { return part == ".."; });
 }
 
+// Clips already read, by file, with the size and time of the file they were read from: a stage
+// reload lists its folder again but reads only new or changed files.
+struct KnownClip {
+  std::filesystem::file_time_type modified;
+  std::uintmax_t size = 0;
+  std::shared_ptr<AudioClip> clip;
+};
+
 std::shared_ptr<AudioClip> LoadReported(const std::filesystem::path& file) {
+  static std::mutex mutex;
+  static std::map<std::filesystem::path, KnownClip> known;
+  std::error_code timeError, sizeError;
+  auto modified = std::filesystem::last_write_time(file, timeError);
+  std::uintmax_t size = std::filesystem::file_size(file, sizeError);
+  bool datable = !timeError && !sizeError;
+  std::lock_guard lock(mutex);
+  if (auto it = known.find(file); datable && it != known.end())
+    if (it->second.modified == modified && it->second.size == size) return it->second.clip;
   try {
-    return AudioClip::Load(file);
+    auto clip = AudioClip::Load(file);
+    if (datable) known[file] = KnownClip{modified, size, clip};
+    return clip;
   } catch (const std::runtime_error& e) {
     Log::Error(e.what());
     return nullptr;
