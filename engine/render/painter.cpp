@@ -77,7 +77,9 @@ SDL_Texture* Painter::Texture(const SpriteImage& image) {
   if (slot >= imageTextures.size()) imageTextures.resize(slot + 1, nullptr);
   SDL_Texture*& texture = imageTextures[slot];
   if (!texture) {
-    texture = SDL_CreateTextureFromSurface(sdl, image.surface());
+    SDL_Surface* pixels = image.DecodePixels();
+    texture = pixels ? SDL_CreateTextureFromSurface(sdl, pixels) : nullptr;
+    SDL_FreeSurface(pixels);
     if (texture) {
       SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
       SDL_SetTextureScaleMode(texture, SDL_ScaleModeLinear);

@@ -66,17 +66,20 @@ bool PngSize(const std::string& file, int& width, int& height) {
 SpriteImage::SpriteImage(int id, std::string file, int width, int height)
     : index(id), path(std::move(file)), w(width), h(height) {}
 
-SpriteImage::~SpriteImage() { SDL_FreeSurface(pixels); }
+SpriteImage::~SpriteImage() = default;
 
-SDL_Surface* SpriteImage::surface() const {
-  if (decoded) return pixels;
-  decoded = true;
+SDL_Surface* SpriteImage::DecodePixels() const {
+  if (damaged) return nullptr;  // tried once: not again at every frame
+  SDL_Surface* pixels = nullptr;
   SDL_Surface* read = IMG_Load(path.c_str());
   if (read) {
     pixels = SDL_ConvertSurfaceFormat(read, SDL_PIXELFORMAT_RGBA32, 0);
     SDL_FreeSurface(read);
   }
-  if (!pixels) Log::Error("cannot read the image " + path + ": " + IMG_GetError());
+  if (!pixels) {
+    damaged = true;
+    Log::Error("cannot read the image " + path + ": " + IMG_GetError());
+  }
   return pixels;
 }
 

@@ -10,7 +10,8 @@ namespace engine {
 
 /// The pixels of one sprite image, shared by every sprite that names it. Each painter makes its
 /// own texture of it once, found by `id` (no lookup by name while drawing). The pixels are
-/// decoded when first drawn, so a run that draws nothing (headless) never decodes them.
+/// decoded for each texture made and freed once it is uploaded, so a run that draws nothing
+/// (headless) never decodes them and a window keeps them only in its textures.
 class SpriteImage {
  public:
   SpriteImage(int id, std::string file, int width, int height);
@@ -25,9 +26,9 @@ class SpriteImage {
 
   int id() const { return index; }
   const std::string& file() const { return path; }
-  /// The decoded pixels (RGBA), decoded on the first call (main thread); null, with an error
-  /// line the first time, when the file's data is damaged.
-  SDL_Surface* surface() const;
+  /// Newly decoded pixels (RGBA) that the caller frees with SDL_FreeSurface; null when the file's
+  /// data is damaged (with an error line, on the first try only). Main thread.
+  SDL_Surface* DecodePixels() const;
   int width() const { return w; }
   int height() const { return h; }
 
@@ -36,8 +37,7 @@ class SpriteImage {
   std::string path;
   int w;
   int h;
-  mutable SDL_Surface* pixels = nullptr;
-  mutable bool decoded = false;
+  mutable bool damaged = false;
 };
 
 }  // namespace engine

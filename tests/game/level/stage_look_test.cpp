@@ -44,7 +44,9 @@ class StageLookTest : public LevelTest {
       const auto& image = layer->GetComponent<engine::SpriteRenderer>()->sprite().image;
       EXPECT_NE(image, nullptr) << path;
       if (!image) continue;
-      SDL_Surface* s = image->surface();  // RGBA32
+      SDL_Surface* s = image->DecodePixels();  // RGBA32
+      EXPECT_NE(s, nullptr) << path;
+      if (!s) continue;
       for (int y = 0; y < s->h; ++y) {
         const auto* row = static_cast<const uint8_t*>(s->pixels) + static_cast<size_t>(y) * s->pitch;
         for (int x = 0; x < s->w; ++x) {
@@ -53,6 +55,7 @@ class StageLookTest : public LevelTest {
             out.push_back({p[0] / 255.f, p[1] / 255.f, p[2] / 255.f, 1});
         }
       }
+      SDL_FreeSurface(s);
     }
     return out;
   }
