@@ -21,6 +21,7 @@
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "engine/core/persistent_store.h"
+#include "engine/input/input.h"
 #include "engine/physics/physics.h"
 #include "engine/platform/player_prefs.h"
 #include "game/register_components.h"
@@ -185,5 +186,57 @@ void BM_BusiestStageFrame(benchmark::State& state) {
   FrameBesideRawStep(state, game, busiest);
 }
 BENCHMARK(BM_BusiestStageFrame)->Unit(benchmark::kMicrosecond);
+
+// One frame of Stage64 idle (0) or with Right held (1), beside a raw Box2D copy of its world whose
+// dynamic bodies are given the player's velocity before each step. With Right held the stage is
+// loaded again (untimed) every 100 frames, before the player reaches a trap or the end.
+void BM_Stage64Frame(benchmark::State& state) {
+  const bool walking = state.range(0) == 1;
+  HeadlessGame game;
+  auto settle = [&] {
+    game.Reload("Stage64");
+    for (int i = 0; i < 50; ++i) game.core->Frame(kDt);
+    if (walking) engine::InputSystem::Current()->PressKey(engine::KeyCode::Right);
+  };
+  settle();
+  BodyPlan plan = BodyPlan::Of(*game.core);
+  b2World world(b2Vec2(0, -9.81f));
+  plan.Create(world);
+
+  double ours = 0, raw = 0;
+  long frames = 0, allocated = 0;
+  for (auto _ : state) {
+    if (walking && frames > 0 && frames % 100 == 0) {
+      state.PauseTiming();
+      engine::InputSystem::Current()->ReleaseKey(engine::KeyCode::Right);
+      settle();
+      state.ResumeTiming();
+    }
+    long before = static_cast<long>(engine::bench::AllocationCount());
+    auto t0 = Clock::now();
+    game.core->Frame(kDt);
+    auto t1 = Clock::now();
+    allocated += static_cast<long>(engine::bench::AllocationCount()) - before;
+    if (walking) {
+      engine::GameObject* player = engine::GameObject::FindWithTag("Player");
+      auto* rb = player ? player->GetComponent<engine::Rigidbody2D>() : nullptr;
+      engine::Vector2 v = rb ? rb->velocity() : engine::Vector2{};
+      for (b2Body* b = world.GetBodyList(); b; b = b->GetNext())
+        if (b->GetType() == b2_dynamicBody) b->SetLinearVelocity({v.x, v.y});
+    }
+    auto t2 = Clock::now();
+    world.Step(kDt, 8, 3);
+    auto t3 = Clock::now();
+    ours += Millis(t1 - t0);
+    raw += Millis(t3 - t2);
+    ++frames;
+  }
+  state.SetLabel(walking ? "Stage64, Right held" : "Stage64, idle");
+  state.counters["frame_us"] = ours / static_cast<double>(frames) * 1000;
+  state.counters["raw_step_us"] = raw / static_cast<double>(frames) * 1000;
+  state.counters["frame_over_raw"] = raw > 0 ? ours / raw : 0;
+  state.counters["allocs_per_frame"] = static_cast<double>(allocated) / static_cast<double>(frames);
+}
+BENCHMARK(BM_Stage64Frame)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

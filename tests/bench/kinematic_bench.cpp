@@ -1,0 +1,60 @@
+// Cost of moving kinematic bodies: N copies of the rising obstacle on Stage1, each carried up by
+// its mover every frame, beside raw Box2D moving the same shapes by velocity. The ratio must not
+// grow with N.
+
+#include <benchmark/benchmark.h>
+#include <box2d/box2d.h>
+
+#include <chrono>
+#include <string>
+
+#include "engine/core/engine.h"
+#include "game/mechanics/simple_mover.h"
+#include "tests/bench/headless_game.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+constexpr float kDt = 0.02f;
+constexpr float kCopySpeed = 1;
+
+void BM_RisingCopies(benchmark::State& state) {
+  const int copies = static_cast<int>(state.range(0));
+  engine::bench::HeadlessGame game;
+  game.Reload("Stage1");
+  for (int i = 0; i < copies; ++i) {
+    // Columns of 50, clear of the stage and of one another.
+    engine::GameObject* copy = engine::Instantiate(
+        {"rising_obstacle"}, {100.0f + static_cast<float>(i % 50) * 1.5f, static_cast<float>(i / 50) * 1.5f, 0},
+        engine::Quaternion::identity());
+    auto* mover = copy->AddComponent<game::SimpleMover>();
+    mover->speed = kCopySpeed;
+    mover->maxHeight = 1e6f;
+  }
+  for (int i = 0; i < 20; ++i) game.core->Frame(kDt);
+
+  engine::bench::BodyPlan plan = engine::bench::BodyPlan::Of(*game.core);
+  b2World world(b2Vec2(0, -9.81f));
+  plan.Create(world);
+  for (b2Body* b = world.GetBodyList(); b; b = b->GetNext())
+    if (b->GetType() == b2_kinematicBody) b->SetLinearVelocity({0, kCopySpeed});
+
+  double ours = 0, raw = 0;
+  long frames = 0;
+  for (auto _ : state) {
+    auto t0 = Clock::now();
+    game.core->Frame(kDt);
+    auto t1 = Clock::now();
+    world.Step(kDt, 8, 3);
+    auto t2 = Clock::now();
+    ours += std::chrono::duration<double, std::micro>(t1 - t0).count();
+    raw += std::chrono::duration<double, std::micro>(t2 - t1).count();
+    ++frames;
+  }
+  state.counters["frame_us"] = ours / static_cast<double>(frames);
+  state.counters["raw_step_us"] = raw / static_cast<double>(frames);
+  state.counters["ratio"] = raw > 0 ? ours / raw : 0;
+}
+BENCHMARK(BM_RisingCopies)->Arg(50)->Arg(200)->Arg(1000)->Arg(5000)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
