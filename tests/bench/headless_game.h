@@ -17,6 +17,7 @@
 #include "engine/core/persistent_store.h"
 #include "engine/physics/physics.h"
 #include "engine/platform/player_prefs.h"
+#include "game/mechanics/simple_mover.h"
 #include "game/register_components.h"
 
 namespace engine::bench {
@@ -52,6 +53,19 @@ struct HeadlessGame {
   std::unique_ptr<engine::Engine> core;
   std::unique_ptr<app::Systems> systems;
 };
+
+/// `count` copies of the rising obstacle in rows of `perRow` from x = `left`, 1.5 apart (clear of one
+/// another), each carried up at `speed` for good by a SimpleMover.
+inline void SpawnRisingCopies(int count, int perRow, float left, float speed) {
+  for (int i = 0; i < count; ++i) {
+    engine::GameObject* copy = engine::Instantiate(
+        {"rising_obstacle"}, {left + static_cast<float>(i % perRow) * 1.5f, static_cast<float>(i / perRow) * 1.5f, 0},
+        engine::Quaternion::identity());
+    auto* mover = copy->AddComponent<game::SimpleMover>();
+    mover->speed = speed;
+    mover->maxHeight = 1e6f;
+  }
+}
 
 /// The bodies and shapes of the loaded scene, as plain Box2D definitions.
 struct BodyPlan {
@@ -91,6 +105,13 @@ struct BodyPlan {
       }
     }
     return plan;
+  }
+
+  /// Creates every body in `world`, its kinematic ones rising at `kinematicSpeed`.
+  void CreateRising(b2World& world, float kinematicSpeed) const {
+    Create(world);
+    for (b2Body* b = world.GetBodyList(); b; b = b->GetNext())
+      if (b->GetType() == b2_kinematicBody) b->SetLinearVelocity({0, kinematicSpeed});
   }
 
   /// Creates every body in `world`, one body per shape.

@@ -9,7 +9,6 @@
 #include <string>
 
 #include "engine/core/engine.h"
-#include "game/mechanics/simple_mover.h"
 #include "tests/bench/headless_game.h"
 
 namespace {
@@ -22,22 +21,12 @@ void BM_RisingCopies(benchmark::State& state) {
   const int copies = static_cast<int>(state.range(0));
   engine::bench::HeadlessGame game;
   game.Reload("Stage1");
-  for (int i = 0; i < copies; ++i) {
-    // Columns of 50, clear of the stage and of one another.
-    engine::GameObject* copy = engine::Instantiate(
-        {"rising_obstacle"}, {100.0f + static_cast<float>(i % 50) * 1.5f, static_cast<float>(i / 50) * 1.5f, 0},
-        engine::Quaternion::identity());
-    auto* mover = copy->AddComponent<game::SimpleMover>();
-    mover->speed = kCopySpeed;
-    mover->maxHeight = 1e6f;
-  }
+  engine::bench::SpawnRisingCopies(copies, 50, 100, kCopySpeed);
   for (int i = 0; i < 20; ++i) game.core->Frame(kDt);
 
   engine::bench::BodyPlan plan = engine::bench::BodyPlan::Of(*game.core);
   b2World world(b2Vec2(0, -9.81f));
-  plan.Create(world);
-  for (b2Body* b = world.GetBodyList(); b; b = b->GetNext())
-    if (b->GetType() == b2_kinematicBody) b->SetLinearVelocity({0, kCopySpeed});
+  plan.CreateRising(world, kCopySpeed);
 
   double ours = 0, raw = 0;
   long frames = 0;

@@ -41,21 +41,12 @@ void BM_MechanismsFrame(benchmark::State& state) {
   Place(*game.core, "Crusher", {0, -3, 0}, 2);
   Place(*game.core, "Sign", {0, 0, 0}, 2);
   engine::GameObject::FindWithTag("Player")->transform()->SetPosition({-6, -2.55f, 0});
-  for (int i = 0; i < kCopies; ++i) {
-    engine::GameObject* copy = engine::Instantiate(
-        {"rising_obstacle"}, {50.0f + static_cast<float>(i % 20) * 1.5f, static_cast<float>(i / 20) * 1.5f, 0},
-        engine::Quaternion::identity());
-    auto* mover = copy->AddComponent<game::SimpleMover>();
-    mover->speed = kCopySpeed;
-    mover->maxHeight = 1e6f;
-  }
+  engine::bench::SpawnRisingCopies(kCopies, 20, 50, kCopySpeed);
   for (int i = 0; i < 100; ++i) game.core->Frame(kDt);
 
   engine::bench::BodyPlan plan = engine::bench::BodyPlan::Of(*game.core);
   b2World world(b2Vec2(0, -9.81f));
-  plan.Create(world);
-  for (b2Body* b = world.GetBodyList(); b; b = b->GetNext())
-    if (b->GetType() == b2_kinematicBody) b->SetLinearVelocity({0, kCopySpeed});
+  plan.CreateRising(world, kCopySpeed);
 
   double ours = 0, raw = 0;
   long frames = 0, allocated = 0, quietFrames = 0;
