@@ -1,4 +1,6 @@
 #include <SDL.h>
+
+#include <cstring>
 #include <stdexcept>
 
 #include "engine/core/log.h"
@@ -9,6 +11,22 @@ namespace engine {
 
 namespace {
 Uint8 Channel(float v) { return static_cast<Uint8>(math::Clamp01(v) * 255.0f + 0.5f); }
+
+// True when the renderer draws through an OpenGL that is itself a software rasteriser (Mesa's
+// llvmpipe or softpipe, as under Xvfb or without a GPU driver): SDL's own software renderer then
+// draws the same frame for a fraction of the CPU.
+bool OnSoftwareOpenGL(SDL_Renderer* renderer) {
+  SDL_RendererInfo info;
+  if (SDL_GetRendererInfo(renderer, &info) != 0 || std::strncmp(info.name, "opengl", 6) != 0) return false;
+  using GetString = const unsigned char* (*)(unsigned);
+  constexpr unsigned kGlRenderer = 0x1F01;
+  auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+  const char* name = getString ? reinterpret_cast<const char*>(getString(kGlRenderer)) : nullptr;
+  if (!name) return false;
+  for (const char* soft : {"llvmpipe", "softpipe", "Software Rasterizer"})
+    if (std::strstr(name, soft)) return true;
+  return false;
+}
 }  // namespace
 
 SdlWindow::SdlWindow() {
@@ -21,7 +39,14 @@ SdlWindow::SdlWindow() {
   if (window) {
     SDL_SetWindowMinimumSize(window, kMinWidth, kMinHeight);
     sdl = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC | SDL_RENDERER_TARGETTEXTURE);
-    // Machines without a GPU driver still get a picture.
+    // A renderer the player asked for by name (SDL_RENDER_DRIVER) stays.
+    if (sdl && !SDL_GetHint(SDL_HINT_RENDER_DRIVER) && OnSoftwareOpenGL(sdl)) {
+      SDL_DestroyRenderer(sdl);
+      sdl = nullptr;
+      // The frame then goes to the window as it is (X shared memory), not through that OpenGL once more.
+      SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    }
+    // Machines without a GPU driver (or with a software OpenGL) draw with SDL's software renderer.
     if (!sdl) sdl = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE | SDL_RENDERER_TARGETTEXTURE);
   }
   if (!window || !sdl) {
