@@ -22,8 +22,8 @@ void AddButton(engine::GameObject* sheet, const char* name, const char* label, f
 
 }  // namespace
 
-PurchaseSheet* PurchaseSheet::Open(const std::string& productId, bool headless, bool headlessPays, float seconds,
-                                   AnswerHandler onAnswer) {
+PurchaseSheet* PurchaseSheet::Open(const std::string& title, const std::string& price, bool headless,
+                                   bool headlessPays, float seconds, AnswerHandler onAnswer) {
   engine::GameObject* canvas = engine::ui::PersistentCanvas("BazaarCanvas", 1000);
   engine::GameObject* shade = CreateElement(canvas, "BazaarPurchaseSheet", {0, 0}, {1, 1}, {0, 0}, {0, 0});
   shade->AddComponent<engine::Image>()->color = engine::Color(0, 0, 0, 0.6f);
@@ -31,14 +31,16 @@ PurchaseSheet* PurchaseSheet::Open(const std::string& productId, bool headless, 
   engine::GameObject* sheet = CreateElement(shade, "BazaarSheet", {0.2f, 0}, {0.8f, 0.5f}, {0, 0}, {0, 0});
   sheet->AddComponent<engine::Image>()->color = engine::Color(0.96f, 0.96f, 0.97f, 1);
   AddLabel(CreateElement(sheet, "BazaarStoreName", {0.5f, 1}, {0.5f, 1}, {0, -45}, {700, 60}), "Bazaar", 34,
-           engine::TextAlignment::Center, engine::Color(0.1f, 0.55f, 0.3f, 1));
-  AddLabel(CreateElement(sheet, "BazaarProduct", {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 30}, {700, 70}), "Buy " + productId, 32,
+           engine::TextAlignment::Center, engine::Color(0.1f, 0.42f, 0.22f, 1));
+  AddLabel(CreateElement(sheet, "BazaarProduct", {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 50}, {700, 60}), title, 34,
            engine::TextAlignment::Center, engine::Color(0.1f, 0.1f, 0.12f, 1));
+  AddLabel(CreateElement(sheet, "BazaarPrice", {0.5f, 0.5f}, {0.5f, 0.5f}, {0, -5}, {700, 50}), price, 28,
+           engine::TextAlignment::Center, engine::Color(0.3f, 0.3f, 0.34f, 1));
 
   auto* self = shade->AddComponent<PurchaseSheet>();
   engine::Ref<PurchaseSheet> ref(self);
-  AddButton(sheet, "BazaarPay", "Pay", 140, engine::Color(0.1f, 0.55f, 0.3f, 1), [ref] { ref->Answer(true); });
-  AddButton(sheet, "BazaarCancel", "Cancel", -140, engine::Color(0.55f, 0.55f, 0.6f, 1), [ref] { ref->Answer(false); });
+  AddButton(sheet, "BazaarPay", "Pay", 140, engine::Color(0.1f, 0.42f, 0.22f, 1), [ref] { ref->Answer(true); });
+  AddButton(sheet, "BazaarCancel", "Cancel", -140, engine::Color(0.4f, 0.4f, 0.45f, 1), [ref] { ref->Answer(false); });
   self->headless = headless;
   self->headlessPays = headlessPays;
   self->remaining = seconds;

@@ -1,5 +1,5 @@
 #pragma once
-// The store's purchase sheet on screen: the product, a pay button and a cancel button.
+// The store's purchase sheet on screen: the product and its price, a pay button and a cancel button.
 
 #include <functional>
 #include <string>
@@ -14,9 +14,10 @@ class PurchaseSheet : public engine::Behaviour {
  public:
   using AnswerHandler = std::function<void(bool paid)>;
 
-  /// Builds the sheet for `productId` under the store's persistent canvas.
-  static PurchaseSheet* Open(const std::string& productId, bool headless, bool headlessPays, float seconds,
-                             AnswerHandler onAnswer);
+  /// Builds the sheet for the product `title` at `price` (none when empty) under the store's
+  /// persistent canvas.
+  static PurchaseSheet* Open(const std::string& title, const std::string& price, bool headless, bool headlessPays,
+                             float seconds, AnswerHandler onAnswer);
 
   /// Closes the sheet with this answer; later calls do nothing.
   void Answer(bool paid);

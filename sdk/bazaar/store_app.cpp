@@ -180,11 +180,25 @@ bool Consume(const std::string& purchaseToken) {
   return false;
 }
 
+std::optional<Product> FindProduct(const std::string& productId) {
+  // The game's packs of lives, as the store lists them (prices in Toman).
+  static const std::pair<const char*, Product> kProducts[] = {
+      {"p1_25_lives", {"25 lives", "10,000 Toman"}},
+      {"p2_50_lives", {"50 lives", "18,000 Toman"}},
+      {"p3_100_lives", {"100 lives", "30,000 Toman"}},
+  };
+  for (const auto& [id, product] : kProducts)
+    if (productId == id) return product;
+  return std::nullopt;
+}
+
 void ShowSheet(const std::string& productId, std::function<void(bool paid)> onAnswer) {
   bool headless = Config().GetBool("headless", false);
   bool pays = Config().GetString("bazaar.headless_outcome", "pay") == "pay";
   float seconds = static_cast<float>(Config().GetDouble("bazaar.sheet_seconds", 1));
-  S().sheet = PurchaseSheet::Open(productId, headless, pays, seconds, std::move(onAnswer));
+  // A product the store does not list is still sold (the game may ask for any id), under its id.
+  Product product = FindProduct(productId).value_or(Product{productId, ""});
+  S().sheet = PurchaseSheet::Open(product.title, product.price, headless, pays, seconds, std::move(onAnswer));
 }
 
 }  // namespace store

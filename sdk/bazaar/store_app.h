@@ -30,6 +30,14 @@ SignedPurchase Buy(const std::string& productId, const std::string& payload);
 /// as Owned and Buy do.
 bool Consume(const std::string& purchaseToken);
 
+/// A product as the store lists it for sale.
+struct Product {
+  std::string title;
+  std::string price;
+};
+/// The store's product list entry for `productId`; nullopt for a product it does not list.
+std::optional<Product> FindProduct(const std::string& productId);
+
 /// Opens the purchase sheet (main thread); `onAnswer` runs on the main thread with the answer.
 void ShowSheet(const std::string& productId, std::function<void(bool paid)> onAnswer);
 

@@ -155,6 +155,21 @@ TEST_F(ShopTest, ATapWhileAPurchaseIsAtTheStoreIsRefused) {
   EXPECT_EQ(SavedLives(), 75);
 }
 
+TEST_F(ShopTest, ThePurchaseSheetNamesThePackAndItsPrice) {
+  Set("bazaar.sheet_seconds", 1000);
+  Open();
+  auto purchase = Menu().PurchaseAsync("p2_50_lives");
+  StepUntilDone([] { return sdk::bazaar::StoreApp::IsSheetShowing(); });
+  auto shown = [](const char* name) {
+    engine::GameObject* o = engine::GameObject::Find(name);
+    return o ? o->GetComponent<engine::Text>()->text() : std::string("(missing)");
+  };
+  EXPECT_EQ(shown("BazaarProduct"), "50 lives");
+  EXPECT_EQ(shown("BazaarPrice"), "18,000 Toman");
+  ASSERT_TRUE(sdk::bazaar::StoreApp::AnswerSheet(false));
+  Await(purchase);
+}
+
 TEST_F(ShopTest, ATapRightAfterAResumeIsRefusedUntilHalfASecondHasPassed) {
   Open();
   Menu().OnApplicationPause(true);
