@@ -25,6 +25,11 @@ void RunClock::UseWallClock() {
   WakeAll();
 }
 
+void RunClock::SetWallSource(WallSource source) {
+  wallSource.store(source, std::memory_order_release);
+  WakeAll();
+}
+
 void RunClock::UseSteppedClock() {
   frameTime = 0;
   now.store(0, std::memory_order_release);
@@ -33,12 +38,14 @@ void RunClock::UseSteppedClock() {
 }
 
 double RunClock::Now() const {
-  return Stepped() ? now.load(std::memory_order_acquire) : WallSeconds();
+  if (Stepped()) return now.load(std::memory_order_acquire);
+  WallSource source = wallSource.load(std::memory_order_acquire);
+  return source ? source() : WallSeconds();
 }
 
 std::chrono::steady_clock::time_point RunClock::WallTimeOf(double seconds) const {
-  return processStart +
-         std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::duration<double>(seconds));
+  return std::chrono::steady_clock::now() + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                                                 std::chrono::duration<double>(seconds - Now()));
 }
 
 void RunClock::Advance(double seconds) {

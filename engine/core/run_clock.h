@@ -27,6 +27,11 @@ class RunClock {
 
   /// Wall clock: seconds since the process started.
   void UseWallClock();
+  /// Where the wall clock reads its seconds: the steady clock unless a test puts its own in
+  /// (null puts the steady clock back). Service threads sleeping toward a due time recheck it at
+  /// the latest when the steady clock has moved by what was left.
+  using WallSource = double (*)();
+  void SetWallSource(WallSource source);
   /// Stepped clock: starts at 0 and moves only by Advance.
   void UseSteppedClock();
   bool Stepped() const { return stepped.load(std::memory_order_acquire); }
@@ -34,7 +39,7 @@ class RunClock {
   /// Seconds of the run. Stepped, while a service job runs, it reads that job's due time.
   double Now() const;
   bool IsDue(double due) const { return due <= Now() + kDueTolerance; }
-  /// The wall-clock moment at which the run's clock reads `seconds` (wall clock only).
+  /// The steady-clock moment at which the run's clock should read `seconds` (wall clock only).
   std::chrono::steady_clock::time_point WallTimeOf(double seconds) const;
 
   /// Start of a frame of `seconds` (main thread). Stepped: moves the clock on and runs the
@@ -56,6 +61,7 @@ class RunClock {
   uint64_t NextOrder() { return order.fetch_add(1, std::memory_order_relaxed); }
 
   std::atomic<bool> stepped{false};
+  std::atomic<WallSource> wallSource{nullptr};
   std::atomic<double> now{0};  // stepped clock only
   double frameTime = 0;        // stepped: the time the current frame reached
   std::atomic<uint64_t> order{0};

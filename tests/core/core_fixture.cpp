@@ -1,6 +1,9 @@
 #include "tests/core/core_fixture.h"
 
+#include <atomic>
+
 #include "engine/core/main_thread_dispatcher.h"
+#include "engine/core/run_clock.h"
 
 namespace engine::test {
 
@@ -30,6 +33,20 @@ void Probe::Run(const char* hook, const std::function<void(Probe&)>& callback) {
   if (!fixed || journalFixed) Journal::Note(Label() + "." + hook);
   if (callback) callback(*this);
 }
+
+namespace {
+std::atomic<double> manualWallSeconds{0};
+double ManualWallSeconds() { return manualWallSeconds.load(); }
+}  // namespace
+
+ManualWallClock::ManualWallClock(double seconds) {
+  Set(seconds);
+  RunClock::Instance().SetWallSource(&ManualWallSeconds);
+}
+
+ManualWallClock::~ManualWallClock() { RunClock::Instance().SetWallSource(nullptr); }
+
+void ManualWallClock::Set(double seconds) { manualWallSeconds.store(seconds); }
 
 void RegisterTestComponents() {
   ComponentRegistry::Register<Probe>("Probe");

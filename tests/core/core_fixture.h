@@ -90,6 +90,17 @@ class FieldHolder : public Behaviour {
   std::vector<Ref<GameObject>> targets;
 };
 
+/// While it lives, the run's wall clock reads what the test sets instead of the steady clock, so
+/// a wait in wall time is checked at exact readings rather than by sleeping.
+class ManualWallClock {
+ public:
+  explicit ManualWallClock(double seconds);
+  ~ManualWallClock();
+  ManualWallClock(const ManualWallClock&) = delete;
+  ManualWallClock& operator=(const ManualWallClock&) = delete;
+  void Set(double seconds);
+};
+
 /// Registers the test components under their class names.
 void RegisterTestComponents();
 

@@ -1,8 +1,5 @@
 // Pausing routines: when they run, what they wait for, and when they stop.
 
-#include <chrono>
-#include <thread>
-
 #include "engine/core/engine.h"
 #include "engine/core/time.h"
 #include "tests/core/core_fixture.h"
@@ -83,20 +80,17 @@ Routine WaitRealSeconds(double seconds, double& resumedAt) {
 }
 
 TEST_F(RoutineTest, RealSecondsFollowsTheWallClockNotGameTime) {
+  ManualWallClock wall(100);
   double resumedAt = -1;
-  double started = Time::realtimeSinceStartup();
   MakeProbe("R")->StartCoroutine(WaitRealSeconds(0.05, resumedAt));
   Step(1, 10.0f);
-  if (resumedAt < 0) {
-    // Long game frames do not count; only the wall clock does. Poll with a generous cap.
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    while (resumedAt < 0 && std::chrono::steady_clock::now() < deadline) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(2));
-      Step();
-    }
-  }
-  ASSERT_GE(resumedAt, 0) << "never resumed";
-  EXPECT_GE(resumedAt - started, 0.05);
+  EXPECT_EQ(resumedAt, -1) << "a long game frame is no real time";
+  wall.Set(100.049);
+  Step();
+  EXPECT_EQ(resumedAt, -1);
+  wall.Set(100.05);
+  Step();
+  EXPECT_DOUBLE_EQ(resumedAt, 100.05);
 }
 
 Routine WaitFor(const bool& flag, long& resumedAt) {

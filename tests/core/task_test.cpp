@@ -109,19 +109,19 @@ Task<void> AfterDelay(int ms, double& resumedAt, std::thread::id& resumedOn) {
 }
 
 TEST_F(TaskTest, DelayResumesOnTheMainThreadNoSoonerThanAsked) {
-  double started = engine->RealTime(), resumedAt = -1;
+  ManualWallClock wall(100);
+  double resumedAt = -1;
   std::thread::id resumedOn;
   Task<void> task = AfterDelay(30, resumedAt, resumedOn);
+  wall.Set(100.029);
   MainThreadDispatcher::Instance().Drain();
   EXPECT_FALSE(task.IsCompleted());
 
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-  while (!task.IsCompleted() && std::chrono::steady_clock::now() < deadline) {
-    MainThreadDispatcher::Instance().WaitForWork(std::chrono::milliseconds(100));
-    MainThreadDispatcher::Instance().Drain();
-  }
+  wall.Set(100.03);
+  EXPECT_TRUE(MainThreadDispatcher::Instance().WaitForWork(std::chrono::milliseconds(0)));
+  MainThreadDispatcher::Instance().Drain();
   ASSERT_TRUE(task.IsCompleted());
-  EXPECT_GE(resumedAt - started, 0.030);
+  EXPECT_DOUBLE_EQ(resumedAt, 100.03);
   EXPECT_EQ(resumedOn, std::this_thread::get_id());
 }
 
