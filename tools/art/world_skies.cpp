@@ -127,11 +127,19 @@ Canvas Backdrop(const World& w) {
       }
       break;
     case BackdropKind::Peaks:  // snow-capped mountains, low snowy hills in front
+      // The summits are broad crests at the top of the layer, well above the floor line, and their
+      // snow is a soft blue-grey: nothing small and bright pokes up beside the path like a spike.
       for (float x0 : {0.0f, 480.0f, 960.0f})
         for (float shift : kShifts) {
           float x = x0 + shift;
-          c.Polygon({{x - 60, 360}, {x + 120, 40}, {x + 200, 130}, {x + 260, 80}, {x + 480, 360}}, w.far);
-          c.Polygon({{x + 78, 115}, {x + 120, 40}, {x + 170, 96}, {x + 140, 88}, {x + 120, 108}, {x + 100, 92}},
+          Point left{x - 120, 360}, crestLeft{x + 90, 24}, crestRight{x + 210, 20}, shoulder{x + 270, 120};
+          auto down = [](Point from, Point to, float y) {
+            return Point{from.x + (to.x - from.x) * (y - from.y) / (to.y - from.y), y};
+          };
+          c.Polygon({left, crestLeft, {x + 130, 6}, {x + 165, 3}, crestRight, shoulder, {x + 330, 70}, {x + 550, 360}},
+                    w.far);
+          c.Polygon({down(crestLeft, left, 74), crestLeft, {x + 130, 6}, {x + 165, 3}, crestRight,
+                     down(crestRight, shoulder, 66), {x + 196, 52}, {x + 170, 70}, {x + 140, 50}, {x + 112, 64}},
                     w.backdropDetail);
         }
       below(w.near, [](float x) { return Wave(x, 220, 22, 2, 10, 6, 0.4f); });
@@ -172,7 +180,7 @@ const std::vector<World>& Worlds() {
        CapKind::Moss, Rgba::Bytes(84, 178, 108), Rgba::Bytes(44, 120, 78), Rgba::Bytes(150, 220, 150),
        Rgba::Bytes(66, 86, 94), Rgba::Bytes(40, 56, 64), Rgba::Bytes(104, 128, 136)},
       {"glacier", SkyKind::Snowfall, Rgba::Bytes(124, 146, 206), Rgba::Bytes(246, 222, 232), palette::white,
-       BackdropKind::Peaks, Rgba::Bytes(150, 156, 204), Rgba::Bytes(228, 232, 246), Rgba::Bytes(246, 250, 255),
+       BackdropKind::Peaks, Rgba::Bytes(150, 156, 204), Rgba::Bytes(228, 232, 246), Rgba::Bytes(184, 192, 226),
        SoilKind::Ice, Rgba::Bytes(122, 178, 220), Rgba::Bytes(82, 136, 186), Rgba::Bytes(168, 212, 240),
        CapKind::Snow, Rgba::Bytes(248, 252, 255), Rgba::Bytes(180, 206, 232), palette::white,
        Rgba::Bytes(150, 200, 230), Rgba::Bytes(96, 146, 190), Rgba::Bytes(206, 234, 250)},
