@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -199,6 +200,10 @@ class LineRenderer : public Renderer {
   float endWidth = 0.1f;
   Color startColor = Color::white();
   Color endColor = Color::white();
+  /// A world height the line is drawn resting on wherever its positions dip below it: such a
+  /// point is drawn raised so the stroke's lower edge lies on the floor. The positions themselves
+  /// stay as set. None: drawn where the positions are.
+  std::optional<float> floorY;
 
   void Draw(Painter& painter, const CameraView& view) const override;
   static void Describe(TypeBuilder<LineRenderer>& b);
@@ -206,6 +211,7 @@ class LineRenderer : public Renderer {
  private:
   std::vector<Vector3> points;
   // Drawing buffers kept between frames, so a steady line draws without allocating.
+  mutable std::vector<Vector2> drawn;
   mutable std::vector<float> along;
   mutable std::vector<PaintVertex> tris;
 };

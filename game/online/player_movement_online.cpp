@@ -140,6 +140,14 @@ void PlayerMovementOnline::DrawRopePhysicsVisual() {
     if (sag > 0) point.y += sag * std::sin(-kPi * t) * 1.5f;
     lineRenderer->SetPosition(i, point);
   }
+  // The sag can reach below the feet, into the ground they stand on: the rope is drawn lying on
+  // the lower pair of feet there instead.
+  auto* partner = connectedPlayer.Get()->GetComponent<PlayerMovementOnline>();
+  lineRenderer->floorY = std::min(FeetHeight(), partner ? partner->FeetHeight() : p2.y);
+}
+
+float PlayerMovementOnline::FeetHeight() const {
+  return groundCheck ? groundCheck->position().y : transform()->position().y;
 }
 
 void PlayerMovementOnline::OnStartLocalPlayer() {

@@ -88,6 +88,8 @@ class PlayerMovementOnline : public engine::NetworkBehaviour {
   void CmdMove(float x, bool jump);
   void MovePlayer(float x, bool jump);
   void DrawRopePhysicsVisual();
+  /// World height of the ground-check point at the feet; the body's own height without one.
+  float FeetHeight() const;
   void CmdReportDeath();
   void DeathReset();
   void RpcExecuteRespawn();

@@ -93,9 +93,10 @@ TEST_F(CoopRunTest, JoinedPlayerWalksIntoASpikeAndBothDevicesLoseOneLife) {
   EXPECT_NE(Read("client/game.log").find("=== LOCAL PLAYER === 2"), std::string::npos);
 }
 
-// Two players standing a unit apart: the rope hangs 0.75 below the line between them, into the
-// ground. It goes behind the terrain there, so the strip of grass under it stays grass.
-TEST_F(CoopRunTest, TheRopeHangsBehindTheGroundNotAcrossIt) {
+// Two players standing a unit apart: the rope's sag would take it 0.75 below the line between them,
+// into the ground. It is drawn lying on the ground instead: one rope across the gap between them,
+// just above their feet, and none of it over the strip of grass under it.
+TEST_F(CoopRunTest, TheRopeLiesOnTheGroundBetweenThePlayers) {
   std::string port = std::to_string(e2e::FreeUdpPort());
   std::string status = RunBoth(Side("host", 150, "", "--host " + port + " --screenshot " + (dir / "rope.png").string()),
                                Side("client", 250, "", "--join 127.0.0.1:" + port));
@@ -121,13 +122,19 @@ TEST_F(CoopRunTest, TheRopeHangsBehindTheGroundNotAcrossIt) {
   auto column = [&](float x) { return static_cast<int>(640 + (x - camera[0]) * 90); };
   auto row = [&](float y) { return static_cast<int>(360 - (y - camera[1]) * 90); };
   float left = std::min(players[0][0], players[1][0]) + 0.32f, right = std::max(players[0][0], players[1][0]) - 0.32f;
-  int ropeColoured = 0;
-  for (int py = row(feet - 0.04f); py <= row(feet - 0.18f); ++py)
-    for (int px = column(left); px <= column(right); ++px) {
-      const Uint8* p = static_cast<const Uint8*>(rgba->pixels) + py * rgba->pitch + px * 4;
-      ropeColoured += p[0] > 100 && p[0] > p[1] + 20;  // brown, where the grass is green
-    }
-  EXPECT_EQ(ropeColoured, 0) << "the rope is drawn over the grass under the players at x " << midX;
+  auto ropeColoured = [&](float top, float bottom, float from, float to) {
+    int count = 0;
+    for (int py = row(top); py <= row(bottom); ++py)
+      for (int px = column(from); px <= column(to); ++px) {
+        const Uint8* p = static_cast<const Uint8*>(rgba->pixels) + py * rgba->pitch + px * 4;
+        count += p[0] > 100 && p[0] > p[1] + 20;  // brown, where the grass is green and the sky blue
+      }
+    return count;
+  };
+  EXPECT_EQ(ropeColoured(feet - 0.04f, feet - 0.18f, left, right), 0)
+      << "the rope is drawn over the grass under the players at x " << midX;
+  EXPECT_GT(ropeColoured(feet + 0.15f, feet, midX - 0.05f, midX + 0.05f), 0)
+      << "no rope shows halfway between the players at x " << midX << ", just above their feet";
   SDL_FreeSurface(rgba);
   SDL_FreeSurface(shot);
 }

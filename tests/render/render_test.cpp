@@ -184,6 +184,27 @@ TEST_F(RenderTest, LineRendererDrawsAThickPolyline) {
   EXPECT_EQ(At(640 - 144, 360), kBlack);  // a single point draws nothing
 }
 
+TEST_F(RenderTest, LineDipsBelowItsFloorAreDrawnLyingOnIt) {
+  GameObject* o = GameObject::Create("Rope");
+  auto* line = o->AddComponent<LineRenderer>();
+  line->SetPositionCount(3);
+  line->SetPosition(0, {-4, 2, 0});
+  line->SetPosition(1, {0, -3, 0});
+  line->SetPosition(2, {4, 2, 0});
+  line->startWidth = line->endWidth = 0.5f;
+  line->startColor = line->endColor = Color(0, 1, 0);
+  line->floorY = 0;
+  Frame();
+  EXPECT_EQ(At(640, 360 - 18), kGreen) << "the bottom of the V lies on the floor, its lower edge on it";
+  EXPECT_EQ(At(640, 360 + 6), kBlack);
+  EXPECT_EQ(At(640, 360 + 3 * 72), kBlack) << "nothing below the floor";
+  EXPECT_EQ(line->GetPosition(1).y, -3) << "the positions stay as set";
+
+  line->floorY.reset();
+  Frame();
+  EXPECT_EQ(At(640, 360 + 3 * 72 - 9), kGreen);
+}
+
 TEST_F(RenderTest, WalkingBobsTheSpritesOfTheObject) {
   SpriteRenderer* s = Square("Player", {}, Color::red());
   auto* animator = s->gameObject()->AddComponent<Animator>();

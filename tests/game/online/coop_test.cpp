@@ -142,6 +142,12 @@ TEST_P(RopeSagTest, MiddlePointHangsBelowTheStraightLine) {
   EXPECT_NEAR(line->GetPosition(14).x, GetParam().distance, 1e-5);
   EXPECT_NEAR(line->GetPosition(7).y, 1 - GetParam().middleDrop, 1e-5);
   EXPECT_NEAR(line->GetPosition(7).x, GetParam().distance / 2, 1e-5);
+  // Drawn no lower than the lower pair of feet (0.45 under each body), whatever the sag.
+  ASSERT_TRUE(line->floorY.has_value());
+  EXPECT_NEAR(*line->floorY, 0.55f, 1e-5);
+  players[1]->transform()->SetPosition({GetParam().distance, 1.5f, 0});
+  client.Step(1);
+  EXPECT_NEAR(*line->floorY, 0.55f, 1e-5);
 }
 
 INSTANTIATE_TEST_SUITE_P(Distances, RopeSagTest,
