@@ -5,15 +5,14 @@
 #include <benchmark/benchmark.h>
 #include <box2d/box2d.h>
 
-#include <chrono>
 #include <string>
 
 #include "engine/core/engine.h"
+#include "tests/bench/frame_beside_step.h"
 #include "tests/bench/headless_game.h"
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
 constexpr float kDt = 0.02f;
 constexpr float kCopySpeed = 1;
 
@@ -28,21 +27,9 @@ void BM_RisingCopies(benchmark::State& state) {
   b2World world(b2Vec2(0, -9.81f));
   plan.CreateRising(world, kCopySpeed);
 
-  double ours = 0, raw = 0;
-  long frames = 0;
-  for (auto _ : state) {
-    auto t0 = Clock::now();
-    game.core->Frame(kDt);
-    auto t1 = Clock::now();
-    world.Step(kDt, 8, 3);
-    auto t2 = Clock::now();
-    ours += std::chrono::duration<double, std::micro>(t1 - t0).count();
-    raw += std::chrono::duration<double, std::micro>(t2 - t1).count();
-    ++frames;
-  }
-  state.counters["frame_us"] = ours / static_cast<double>(frames);
-  state.counters["raw_step_us"] = raw / static_cast<double>(frames);
-  state.counters["ratio"] = raw > 0 ? ours / raw : 0;
+  engine::bench::FrameBesideStep timing;
+  for (auto _ : state) timing.Run(*game.core, world, kDt);
+  timing.Report(state, "ratio");
 }
 BENCHMARK(BM_RisingCopies)->Arg(50)->Arg(200)->Arg(1000)->Arg(5000)->Unit(benchmark::kMicrosecond);
 

@@ -6,18 +6,16 @@
 #include <box2d/box2d.h>
 
 #include <algorithm>
-#include <chrono>
 #include <string>
 #include <vector>
 
 #include "engine/core/engine.h"
 #include "game/mechanics/simple_mover.h"
-#include "tests/bench/allocation_counter.h"
+#include "tests/bench/frame_beside_step.h"
 #include "tests/bench/headless_game.h"
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
 constexpr float kDt = 0.02f;
 constexpr int kCopies = 200;
 constexpr float kCopySpeed = 1;
@@ -48,30 +46,13 @@ void BM_MechanismsFrame(benchmark::State& state) {
   b2World world(b2Vec2(0, -9.81f));
   plan.CreateRising(world, kCopySpeed);
 
-  double ours = 0, raw = 0;
-  long frames = 0, allocated = 0, quietFrames = 0;
-  std::vector<long> perFrame;
-  for (auto _ : state) {
-    long before = static_cast<long>(engine::bench::AllocationCount());
-    auto t0 = Clock::now();
-    game.core->Frame(kDt);
-    auto t1 = Clock::now();
-    long made = static_cast<long>(engine::bench::AllocationCount()) - before;
-    world.Step(kDt, 8, 3);
-    auto t2 = Clock::now();
-    allocated += made;
-    quietFrames += made == 0;
-    ours += std::chrono::duration<double, std::micro>(t1 - t0).count();
-    raw += std::chrono::duration<double, std::micro>(t2 - t1).count();
-    ++frames;
-  }
+  engine::bench::FrameBesideStep timing;
+  for (auto _ : state) timing.Run(*game.core, world, kDt);
   long alive = 0;
   for (engine::GameObject* o : game.core->Objects()) alive += o->GetComponent<game::SimpleMover>() != nullptr;
-  state.counters["frame_us"] = ours / static_cast<double>(frames);
-  state.counters["raw_step_us"] = raw / static_cast<double>(frames);
-  state.counters["ratio"] = raw > 0 ? ours / raw : 0;
-  state.counters["allocs_per_frame"] = static_cast<double>(allocated) / static_cast<double>(frames);
-  state.counters["frames_without_allocs"] = static_cast<double>(quietFrames) / static_cast<double>(frames);
+  timing.Report(state, "ratio");
+  state.counters["frames_without_allocs"] =
+      static_cast<double>(timing.quietFrames) / static_cast<double>(std::max(timing.frames, 1L));
   state.counters["moving_copies"] = static_cast<double>(alive);
   state.counters["bodies"] = static_cast<double>(world.GetBodyCount());
 }

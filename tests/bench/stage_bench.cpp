@@ -25,7 +25,7 @@
 #include "engine/physics/physics.h"
 #include "engine/platform/player_prefs.h"
 #include "game/register_components.h"
-#include "tests/bench/allocation_counter.h"
+#include "tests/bench/frame_beside_step.h"
 #include "tests/bench/headless_game.h"
 
 namespace {
@@ -131,27 +131,11 @@ void FrameBesideRawStep(benchmark::State& state, HeadlessGame& game, const std::
   b2World world(b2Vec2(0, -9.81f));
   plan.Create(world);
 
-  double ours = 0, raw = 0;
-  long frames = 0;
-  long allocated = 0;
-  for (auto _ : state) {
-    long before = static_cast<long>(engine::bench::AllocationCount());
-    auto t0 = Clock::now();
-    game.core->Frame(kDt);
-    auto t1 = Clock::now();
-    allocated += static_cast<long>(engine::bench::AllocationCount()) - before;
-    world.Step(kDt, 8, 3);
-    auto t2 = Clock::now();
-    ours += Millis(t1 - t0);
-    raw += Millis(t2 - t1);
-    ++frames;
-  }
+  engine::bench::FrameBesideStep timing;
+  for (auto _ : state) timing.Run(*game.core, world, kDt);
   state.SetLabel(stage);
   state.counters["colliders"] = CollidersInPlay(*game.core);
-  state.counters["frame_us"] = ours / static_cast<double>(frames) * 1000;
-  state.counters["raw_step_us"] = raw / static_cast<double>(frames) * 1000;
-  state.counters["frame_over_raw"] = raw > 0 ? ours / raw : 0;
-  state.counters["allocs_per_frame"] = static_cast<double>(allocated) / static_cast<double>(frames);
+  timing.Report(state, "frame_over_raw");
 }
 
 void BM_StageFrame(benchmark::State& state) {
@@ -203,39 +187,26 @@ void BM_Stage64Frame(benchmark::State& state) {
   b2World world(b2Vec2(0, -9.81f));
   plan.Create(world);
 
-  double ours = 0, raw = 0;
-  long frames = 0, allocated = 0;
+  engine::bench::FrameBesideStep timing;
+  auto followThePlayer = [&] {
+    if (!walking) return;
+    engine::GameObject* player = engine::GameObject::FindWithTag("Player");
+    auto* rb = player ? player->GetComponent<engine::Rigidbody2D>() : nullptr;
+    engine::Vector2 v = rb ? rb->velocity() : engine::Vector2{};
+    for (b2Body* b = world.GetBodyList(); b; b = b->GetNext())
+      if (b->GetType() == b2_dynamicBody) b->SetLinearVelocity({v.x, v.y});
+  };
   for (auto _ : state) {
-    if (walking && frames > 0 && frames % 100 == 0) {
+    if (walking && timing.frames > 0 && timing.frames % 100 == 0) {
       state.PauseTiming();
       engine::InputSystem::Current()->ReleaseKey(engine::KeyCode::Right);
       settle();
       state.ResumeTiming();
     }
-    long before = static_cast<long>(engine::bench::AllocationCount());
-    auto t0 = Clock::now();
-    game.core->Frame(kDt);
-    auto t1 = Clock::now();
-    allocated += static_cast<long>(engine::bench::AllocationCount()) - before;
-    if (walking) {
-      engine::GameObject* player = engine::GameObject::FindWithTag("Player");
-      auto* rb = player ? player->GetComponent<engine::Rigidbody2D>() : nullptr;
-      engine::Vector2 v = rb ? rb->velocity() : engine::Vector2{};
-      for (b2Body* b = world.GetBodyList(); b; b = b->GetNext())
-        if (b->GetType() == b2_dynamicBody) b->SetLinearVelocity({v.x, v.y});
-    }
-    auto t2 = Clock::now();
-    world.Step(kDt, 8, 3);
-    auto t3 = Clock::now();
-    ours += Millis(t1 - t0);
-    raw += Millis(t3 - t2);
-    ++frames;
+    timing.Run(*game.core, world, kDt, followThePlayer);
   }
   state.SetLabel(walking ? "Stage64, Right held" : "Stage64, idle");
-  state.counters["frame_us"] = ours / static_cast<double>(frames) * 1000;
-  state.counters["raw_step_us"] = raw / static_cast<double>(frames) * 1000;
-  state.counters["frame_over_raw"] = raw > 0 ? ours / raw : 0;
-  state.counters["allocs_per_frame"] = static_cast<double>(allocated) / static_cast<double>(frames);
+  timing.Report(state, "frame_over_raw");
 }
 BENCHMARK(BM_Stage64Frame)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
