@@ -75,7 +75,8 @@ TEST_F(StageRunTest, ReachingTheGoalSavesAndLoadsTheNextStage) {
 }
 
 TEST_F(StageRunTest, TheSameScriptedRunEndsInTheSameWorld) {
-  // Two deaths, a jump and a walk: the whole world after it, dumped twice from fresh saves.
+  // A walk, a jump over the spike and a turn back: the whole world after it, dumped twice from
+  // fresh saves.
   const std::string script = std::string(kWalkRight) + "147 tap Space\n300 up Right\n320 down Left\n";
   std::string dumps[2];
   for (std::string& dump : dumps) {
