@@ -97,23 +97,55 @@ void PhysicsSystem::ApplyMass(Rigidbody2D& rb) {
   body->SetMassData(&data);
 }
 
-void PhysicsSystem::SyncBodies() {
-  std::vector<Rigidbody2D*> gone;
+void PhysicsSystem::SyncBodies(float dt) {
+  goneBodies.clear();
+  drives.clear();
   for (Rigidbody2D* rb : bodies) {
     if (ObjectGone(*rb->gameObject())) {
-      gone.push_back(rb);
+      goneBodies.push_back(rb);
       continue;
     }
     BodyState& s = *rb->state;
-    s.link.PullFromTransform(*rb->transform());
+    b2Body* body = s.link.body;
+    b2Vec2 position;
+    float angle = 0;
+    bool moved = s.link.TakeTransformPose(*rb->transform(), position, angle);
     if (s.hasMoveTarget) {
       s.hasMoveTarget = false;
-      s.link.body->SetTransform({s.moveTarget.x, s.moveTarget.y}, s.link.body->GetAngle());
-      s.link.body->SetAwake(true);
+      if (!moved) angle = body->GetAngle();
+      position.Set(s.moveTarget.x, s.moveTarget.y);
+      moved = true;
+    }
+    if (!moved) continue;
+    if (body->GetType() == b2_kinematicBody && s.drive.Start(body, position, angle, dt)) {
+      drives.push_back(rb);
+      s.driving = true;
+      s.drivePose.Set(position, angle);
+      s.driveAngle = angle;
+      WakeTouching(body);
+    } else {
+      Teleport(body, position, angle);
     }
   }
   // Destroyed this frame: out of the world now, not when the engine gets round to it.
-  for (Rigidbody2D* rb : gone) RemoveBody(*rb);
+  for (Rigidbody2D* rb : goneBodies) RemoveBody(*rb);
+}
+
+void PhysicsSystem::FinishDrives() {
+  for (Rigidbody2D* rb : drives) {
+    rb->state->drive.Finish();
+    rb->state->driving = false;
+  }
+  drives.clear();
+}
+
+b2Transform PhysicsSystem::ShapePose(const ColliderState& s, float& angle) {
+  if (s.rigidbody && s.rigidbody->state->driving) {
+    angle = s.rigidbody->state->driveAngle;
+    return s.rigidbody->state->drivePose;
+  }
+  angle = s.body->GetAngle();
+  return s.body->GetTransform();
 }
 
 void PhysicsSystem::WriteBack() {

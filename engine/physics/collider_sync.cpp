@@ -82,16 +82,18 @@ void PhysicsSystem::BuildFixtures(Collider2D& c) {
 
   const Transform& t = *c.transform();
   c.GetShape(s.shape);
-  s.map = MapToBody(t, *s.body);
+  float bodyAngle;
+  b2Transform bodyPose = ShapePose(s, bodyAngle);
+  s.map = MapToBody(t, bodyPose);
   s.trigger = c.trigger;
   MaterialOf(c, s.friction, s.bounciness);
   s.seenStamp = t.ChangeStamp();
   s.seenPosition = t.position();
   s.seenRotation = t.rotation();
   s.seenScale = t.lossyScale();
-  s.seenBodyX = s.body->GetPosition().x;
-  s.seenBodyY = s.body->GetPosition().y;
-  s.seenBodyAngle = s.body->GetAngle();
+  s.seenBodyX = bodyPose.p.x;
+  s.seenBodyY = bodyPose.p.y;
+  s.seenBodyAngle = bodyAngle;
   s.built = true;
 
   b2FixtureDef def;
@@ -145,8 +147,9 @@ void PhysicsSystem::SyncColliders() {
     if (!s.body) continue;
     const Transform& t = *c->transform();
     if (s.own.body) s.own.PullFromTransform(t);
-    b2Vec2 bodyPosition = s.body->GetPosition();
-    float bodyAngle = s.body->GetAngle();
+    float bodyAngle;
+    b2Transform bodyPose = ShapePose(s, bodyAngle);
+    b2Vec2 bodyPosition = bodyPose.p;
     bool bodyMoved = bodyPosition.x != s.seenBodyX || bodyPosition.y != s.seenBodyY || bodyAngle != s.seenBodyAngle;
     // The transform's stamp tells without deriving its world pose that nothing above it changed.
     uint64_t stamp = t.ChangeStamp();
@@ -173,7 +176,7 @@ void PhysicsSystem::SyncColliders() {
       s.seenBodyY = bodyPosition.y;
       s.seenBodyAngle = bodyAngle;
       // Moving with its body leaves the shape where it is on the body: no rebuild.
-      if (sameShape && MapToBody(t, *s.body).Near(s.map)) moved = false;
+      if (sameShape && MapToBody(t, bodyPose).Near(s.map)) moved = false;
     }
     if (moved || !sameShape) {
       Refit(*c);

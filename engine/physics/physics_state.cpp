@@ -25,11 +25,15 @@ Rigidbody2D* NearestBody(const Collider2D& c) {
   return nullptr;
 }
 
-
 void WakeTouching(b2Body* body) {
   for (b2ContactEdge* e = body->GetContactList(); e; e = e->next) e->other->SetAwake(true);
 }
 
+void Teleport(b2Body* body, b2Vec2 position, float angle) {
+  body->SetTransform(position, angle);
+  if (body->GetType() != b2_staticBody) body->SetAwake(true);
+  WakeTouching(body);
+}
 
 float PlanarAngle(Quaternion rotation) {
   Vector3 up = rotation * Vector3::up();
@@ -48,21 +52,25 @@ void BodyLink::Reset(const Transform& t) {
   syncedStamp = t.ChangeStamp();
 }
 
-void BodyLink::PullFromTransform(const Transform& t) {
+bool BodyLink::TakeTransformPose(const Transform& t, b2Vec2& position, float& angle) {
   uint64_t stampNow = t.ChangeStamp();
-  if (stampNow == syncedStamp) return;
+  if (stampNow == syncedStamp) return false;
   syncedStamp = stampNow;
   Vector3 p = t.position();
   Quaternion r = t.rotation();
-  if (p == syncedPosition && r == syncedRotation) return;
-  float angle = r == syncedRotation ? syncedAngle : PlanarAngle(r);
-  body->SetTransform({p.x, p.y}, angle);
-  // Box2D does not wake what rests on a moved body; a moved floor must not leave things hovering.
-  if (body->GetType() != b2_staticBody) body->SetAwake(true);
-  for (b2ContactEdge* e = body->GetContactList(); e; e = e->next) e->other->SetAwake(true);
+  if (p == syncedPosition && r == syncedRotation) return false;
+  angle = r == syncedRotation ? syncedAngle : PlanarAngle(r);
+  position.Set(p.x, p.y);
   syncedPosition = p;
   syncedRotation = r;
   syncedAngle = angle;
+  return true;
+}
+
+void BodyLink::PullFromTransform(const Transform& t) {
+  b2Vec2 p;
+  float angle;
+  if (TakeTransformPose(t, p, angle)) Teleport(body, p, angle);
 }
 
 void BodyLink::PushToTransform(Transform& t) {
@@ -90,13 +98,12 @@ bool PlanarMap::Near(const PlanarMap& o) const {
   return true;
 }
 
-PlanarMap MapToBody(const Transform& t, const b2Body& body) {
+PlanarMap MapToBody(const Transform& t, const b2Transform& xf) {
   Vector3 s = t.lossyScale();
   Quaternion r = t.rotation();
   Vector3 p = t.position();
   Vector3 ex = r * Vector3{s.x, 0, 0};
   Vector3 ey = r * Vector3{0, s.y, 0};
-  const b2Transform& xf = body.GetTransform();
   b2Vec2 lx = b2MulT(xf.q, b2Vec2(ex.x, ex.y));
   b2Vec2 ly = b2MulT(xf.q, b2Vec2(ey.x, ey.y));
   b2Vec2 lo = b2MulT(xf, b2Vec2(p.x, p.y));

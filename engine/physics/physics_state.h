@@ -1,6 +1,8 @@
 #pragma once
 // What the physics world keeps per component (private to the physics module).
 
+#include <box2d/b2_math.h>
+
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -9,6 +11,7 @@
 #include "engine/core/ref.h"
 #include "engine/physics/collider_2d.h"
 #include "engine/physics/joint_2d.h"
+#include "engine/physics/kinematic_drive.h"
 
 class b2Body;
 class b2DistanceJoint;
@@ -31,8 +34,10 @@ struct BodyLink {
 
   /// Records the transform's pose as the body's (right after the body was made there).
   void Reset(const Transform& t);
-  /// Moves the body to the transform when the transform changed since the last exchange;
-  /// touching bodies are woken.
+  /// When the transform's pose changed since the last exchange: records it as exchanged and gives
+  /// it as the body's pose in the XY plane.
+  bool TakeTransformPose(const Transform& t, b2Vec2& position, float& angle);
+  /// Moves the body to the transform when the transform changed since the last exchange.
   void PullFromTransform(const Transform& t);
   /// Writes the body's pose to the transform when the body moved. A turn of the body turns the
   /// transform about world Z, so a mirrored (Y-turned) object stays mirrored.
@@ -49,6 +54,10 @@ Rigidbody2D* NearestBody(const Collider2D& c);
 /// Wakes every body touching `body` (Box2D leaves them asleep when it moves or changes).
 void WakeTouching(b2Body* body);
 
+/// Puts `body` at the pose at once, waking it and what touches it: a moved floor must not leave
+/// things hovering.
+void Teleport(b2Body* body, b2Vec2 position, float angle);
+
 /// Turn (radians) of a rotation seen in the XY plane: where it takes the local up axis.
 float PlanarAngle(Quaternion rotation);
 
@@ -62,8 +71,8 @@ struct PlanarMap {
   bool Near(const PlanarMap& o) const;
 };
 
-/// The map for the collider whose object has transform `t`, on `body` where it is now.
-PlanarMap MapToBody(const Transform& t, const b2Body& body);
+/// The map for the collider whose object has transform `t`, on a body at `bodyPose`.
+PlanarMap MapToBody(const Transform& t, const b2Transform& bodyPose);
 
 struct BodyState {
   PhysicsSystem* system = nullptr;
@@ -73,6 +82,12 @@ struct BodyState {
   float angularVelocity = 0;  // radians per second
   bool hasMoveTarget = false;
   Vector2 moveTarget;
+  // Between the sync and the end of a step that carries the kinematic body to a new pose: that
+  // pose, against which its colliders place their shapes.
+  bool driving = false;
+  KinematicDrive drive;
+  b2Transform drivePose;
+  float driveAngle = 0;
 };
 
 struct ColliderState {

@@ -71,10 +71,11 @@ void PhysicsSystem::MakeCurrent() { currentSystem = this; }
 int PhysicsSystem::BodyCount() const { return world->GetBodyCount() - 1; }  // less the joints' ground
 
 void PhysicsSystem::FixedStep(float dt) {
-  SyncBodies();
+  SyncBodies(dt);
   SyncColliders();
   joints->Sync();
   world->Step(dt, 8, 3);
+  FinishDrives();
   contacts->SweepKinematic(*world);
   WriteBack();
   contacts->Dispatch();

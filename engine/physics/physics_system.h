@@ -12,10 +12,12 @@
 class b2Body;
 class b2Fixture;
 class b2World;
+struct b2Transform;
 
 namespace engine {
 
 class Collider2D;
+struct ColliderState;
 class ContactRecorder;
 struct ConvexScratch;
 class Engine;
@@ -76,7 +78,14 @@ class PhysicsSystem : public EngineSystem {
   void Attach(Collider2D& c);
   void Detach(Collider2D& c);
   void BuildFixtures(Collider2D& c);
-  void SyncBodies();
+  /// Brings bodies to their transforms (and MovePosition targets): kinematic ones by velocity
+  /// over the coming step of `dt`, the others at once.
+  void SyncBodies(float dt);
+  /// After the step: driven kinematic bodies get their own velocities back.
+  void FinishDrives();
+  /// The pose of the collider's body that its shapes are placed against: where the body is, or
+  /// for a kinematic body on its way this step, where game code put it.
+  static b2Transform ShapePose(const ColliderState& s, float& angle);
   void SyncColliders();
   void WriteBack();
 
@@ -86,6 +95,9 @@ class PhysicsSystem : public EngineSystem {
   std::unique_ptr<JointKeeper> joints;
   std::vector<Rigidbody2D*> bodies;
   std::vector<Collider2D*> colliders;
+  // Kept for their capacity: the kinematic bodies on their way this step, and bodies found gone.
+  std::vector<Rigidbody2D*> drives;
+  std::vector<Rigidbody2D*> goneBodies;
   PhysicsSystem* previous = nullptr;
   // Fixtures an overlap test found; kept for its capacity (the ground test runs every frame).
   mutable std::vector<b2Fixture*> overlapScratch;
