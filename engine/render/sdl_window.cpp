@@ -1,4 +1,6 @@
 #include <SDL.h>
+#include <SDL_syswm.h>
+#include <dlfcn.h>
 
 #include <cstring>
 #include <stdexcept>
@@ -27,6 +29,24 @@ bool OnSoftwareOpenGL(SDL_Renderer* renderer) {
     if (std::strstr(name, soft)) return true;
   return false;
 }
+
+// True when the window is on an X server that offers no direct rendering (no DRI2, no DRI3, no
+// NVIDIA GLX), as Xvfb or a remote display: any OpenGL there is a software rasteriser, so SDL's
+// software renderer is chosen without first starting that OpenGL to ask it (a third of a start).
+bool OnXServerWithoutDirectRendering(SDL_Window* window) {
+  SDL_SysWMinfo wm;
+  SDL_VERSION(&wm.version);
+  if (!SDL_GetWindowWMInfo(window, &wm) || wm.subsystem != SDL_SYSWM_X11) return false;
+  // Xlib is already loaded with SDL's X11 driver.
+  using QueryExtension = int (*)(Display*, const char*, int*, int*, int*);
+  auto query = reinterpret_cast<QueryExtension>(dlsym(RTLD_DEFAULT, "XQueryExtension"));
+  if (!query) return false;
+  for (const char* extension : {"DRI3", "DRI2", "NV-GLX"}) {
+    int opcode = 0, event = 0, error = 0;
+    if (query(wm.info.x11.display, extension, &opcode, &event, &error)) return false;
+  }
+  return true;
+}
 }  // namespace
 
 SdlWindow::SdlWindow() {
@@ -38,14 +58,19 @@ SdlWindow::SdlWindow() {
                             SDL_WINDOW_RESIZABLE);
   if (window) {
     SDL_SetWindowMinimumSize(window, kMinWidth, kMinHeight);
-    sdl = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC | SDL_RENDERER_TARGETTEXTURE);
     // A renderer the player asked for by name (SDL_RENDER_DRIVER) stays.
-    if (sdl && !SDL_GetHint(SDL_HINT_RENDER_DRIVER) && OnSoftwareOpenGL(sdl)) {
-      SDL_DestroyRenderer(sdl);
-      sdl = nullptr;
-      // The frame then goes to the window as it is (X shared memory), not through that OpenGL once more.
-      SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    bool chosen = SDL_GetHint(SDL_HINT_RENDER_DRIVER) != nullptr;
+    bool softwareOnly = !chosen && OnXServerWithoutDirectRendering(window);
+    if (!softwareOnly) {
+      sdl = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC | SDL_RENDERER_TARGETTEXTURE);
+      if (sdl && !chosen && OnSoftwareOpenGL(sdl)) {
+        SDL_DestroyRenderer(sdl);
+        sdl = nullptr;
+        softwareOnly = true;
+      }
     }
+    // The frame then goes to the window as it is (X shared memory), not through that OpenGL once more.
+    if (softwareOnly) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     // Machines without a GPU driver (or with a software OpenGL) draw with SDL's software renderer.
     if (!sdl) sdl = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE | SDL_RENDERER_TARGETTEXTURE);
   }

@@ -1,7 +1,6 @@
 #include "engine/render/sprite_image.h"
 
 #include <SDL.h>
-#include <SDL_image.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -15,6 +14,7 @@
 
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
+#include "engine/render/png_file.h"
 
 namespace engine {
 
@@ -70,15 +70,11 @@ SpriteImage::~SpriteImage() = default;
 
 SDL_Surface* SpriteImage::DecodePixels() const {
   if (damaged) return nullptr;  // tried once: not again at every frame
-  SDL_Surface* pixels = nullptr;
-  SDL_Surface* read = IMG_Load(path.c_str());
-  if (read) {
-    pixels = SDL_ConvertSurfaceFormat(read, SDL_PIXELFORMAT_RGBA32, 0);
-    SDL_FreeSurface(read);
-  }
+  std::string problem;
+  SDL_Surface* pixels = ReadPngFile(path, problem);
   if (!pixels) {
     damaged = true;
-    Log::Error("cannot read the image " + path + ": " + IMG_GetError());
+    Log::Error("cannot read the image " + path + ": " + problem);
   }
   return pixels;
 }
