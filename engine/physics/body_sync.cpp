@@ -4,6 +4,7 @@
 #include <box2d/box2d.h>
 
 #include "engine/core/game_object.h"
+#include "engine/physics/contact_recorder.h"
 #include "engine/physics/collider_2d.h"
 #include "engine/physics/joint_keeper.h"
 #include "engine/physics/physics_state.h"
@@ -125,6 +126,7 @@ void PhysicsSystem::SyncBodies(float dt) {
       WakeTouching(body);
     } else {
       Teleport(body, position, angle);
+      if (body->GetType() == b2_staticBody) contacts->StaticMoved(body);
     }
   }
   // Destroyed this frame: out of the world now, not when the engine gets round to it.

@@ -5,6 +5,7 @@
 
 #include "engine/core/game_object.h"
 #include "engine/physics/collider_2d.h"
+#include "engine/physics/contact_recorder.h"
 #include "engine/physics/convex_pieces.h"
 #include "engine/physics/physics_state.h"
 #include "engine/physics/physics_system.h"
@@ -63,8 +64,7 @@ void PhysicsSystem::Detach(Collider2D& c) {
   ColliderState& s = *c.state;
   if (!s.body) return;
   WakeTouching(s.body);
-  for (b2Fixture* f : s.fixtures) s.body->DestroyFixture(f);
-  s.fixtures.clear();
+  DestroyFixtures(s);
   if (s.own.body) world->DestroyBody(s.own.body);
   s.own.body = nullptr;
   Rigidbody2D* rb = s.rigidbody;
@@ -77,8 +77,7 @@ void PhysicsSystem::Detach(Collider2D& c) {
 void PhysicsSystem::BuildFixtures(Collider2D& c) {
   ColliderState& s = *c.state;
   WakeTouching(s.body);
-  for (b2Fixture* f : s.fixtures) s.body->DestroyFixture(f);
-  s.fixtures.clear();
+  DestroyFixtures(s);
 
   const Transform& t = *c.transform();
   c.GetShape(s.shape);
@@ -126,6 +125,7 @@ void PhysicsSystem::BuildFixtures(Collider2D& c) {
       s.fixtures.push_back(s.body->CreateFixture(&def));
     }
   }
+  for (b2Fixture* f : s.fixtures) contacts->FixtureAdded(f);
   if (s.body->GetType() != b2_staticBody) s.body->SetAwake(true);
 }
 
@@ -146,7 +146,7 @@ void PhysicsSystem::SyncColliders() {
     }
     if (!s.body) continue;
     const Transform& t = *c->transform();
-    if (s.own.body) s.own.PullFromTransform(t);
+    if (s.own.body && s.own.PullFromTransform(t)) contacts->StaticMoved(s.own.body);
     float bodyAngle;
     b2Transform bodyPose = ShapePose(s, bodyAngle);
     b2Vec2 bodyPosition = bodyPose.p;

@@ -30,59 +30,6 @@ void CallAll(GameObject* o, std::string_view hook, const std::function<void(Comp
   }
 }
 
-// Our colliders are circles and convex polygons. Box2D wants the polygon first, so a circle against
-// a polygon is computed the other way round and `flipped` says so. False when they do not touch.
-bool CollideSolid(const b2Fixture* fa, const b2Fixture* fb, b2Manifold& m, bool& flipped) {
-  m.pointCount = 0;
-  flipped = fa->GetShape()->GetType() == b2Shape::e_circle && fb->GetShape()->GetType() == b2Shape::e_polygon;
-  if (flipped) std::swap(fa, fb);
-  const b2Shape* a = fa->GetShape();
-  const b2Shape* b = fb->GetShape();
-  const b2Transform& xa = fa->GetBody()->GetTransform();
-  const b2Transform& xb = fb->GetBody()->GetTransform();
-  bool polyA = a->GetType() == b2Shape::e_polygon;
-  bool circleB = b->GetType() == b2Shape::e_circle;
-  if (polyA && !circleB)
-    b2CollidePolygons(&m, static_cast<const b2PolygonShape*>(a), xa, static_cast<const b2PolygonShape*>(b), xb);
-  else if (polyA)
-    b2CollidePolygonAndCircle(&m, static_cast<const b2PolygonShape*>(a), xa, static_cast<const b2CircleShape*>(b), xb);
-  else
-    b2CollideCircles(&m, static_cast<const b2CircleShape*>(a), xa, static_cast<const b2CircleShape*>(b), xb);
-  return m.pointCount > 0;
-}
-
-// Fixtures of other non-dynamic bodies that touch one fixture child of a kinematic body: overlaps
-// when one of the two is a trigger, contact manifolds when both are solid.
-class KinematicOverlaps : public b2QueryCallback {
- public:
-  KinematicOverlaps(b2Fixture* fixture, int32 child, std::vector<KinematicHit>& found)
-      : fixture(fixture), child(child), found(found) {}
-
-  bool ReportFixture(b2Fixture* other) override {
-    b2Body* mine = fixture->GetBody();
-    b2Body* theirs = other->GetBody();
-    if (theirs == mine || theirs->GetType() == b2_dynamicBody) return true;
-    KinematicHit hit{other, {}, false};
-    hit.manifold.pointCount = 0;
-    if (!fixture->IsSensor() && !other->IsSensor()) {
-      if (CollideSolid(fixture, other, hit.manifold, hit.flipped)) found.push_back(hit);
-      return true;
-    }
-    for (int32 c = 0; c < other->GetShape()->GetChildCount(); ++c)
-      if (b2TestOverlap(fixture->GetShape(), child, other->GetShape(), c, mine->GetTransform(),
-                        theirs->GetTransform())) {
-        found.push_back(hit);
-        break;
-      }
-    return true;
-  }
-
- private:
-  b2Fixture* fixture;
-  int32 child;
-  std::vector<KinematicHit>& found;
-};
-
 }  // namespace
 
 size_t ContactRecorder::KeyHash::operator()(const Key& k) const {
@@ -142,73 +89,68 @@ void ContactRecorder::MarkDirty(const Key& key, Pair& p) {
   dirtyOrder.push_back(key);
 }
 
-void ContactRecorder::SweepKinematic(b2World& world) {
-  sweepFound.clear();
-  for (b2Body* body = world.GetBodyList(); body; body = body->GetNext()) {
-    if (body->GetType() != b2_kinematicBody || !body->IsEnabled()) continue;
-    for (b2Fixture* f = body->GetFixtureList(); f; f = f->GetNext())
-      for (int32 child = 0; child < f->GetShape()->GetChildCount(); ++child) {
-        sweepHits.clear();
-        KinematicOverlaps query(f, child, sweepHits);
-        world.QueryAABB(&query, f->GetAABB(child));
-        for (const auto& hit : sweepHits) {
-          Collider2D* a = ColliderOf(f);
-          Collider2D* b = ColliderOf(hit.other);
-          if (!a || !b || a == b) continue;
-          bool trigger = f->IsSensor() || hit.other->IsSensor();
-          bool swapped = a->state->sequence > b->state->sequence;
-          Swept s{swapped ? b : a, swapped ? a : b, trigger, {}, {}};
-          if (!trigger) {
-            // As side `first` wants them: normals from `second` into it, velocity of `second` minus its own.
-            b2Fixture* ma = hit.flipped ? hit.other : f;  // the manifold's side A
-            b2Fixture* mb = hit.flipped ? f : hit.other;
-            b2WorldManifold wm;
-            wm.Initialize(&hit.manifold, ma->GetBody()->GetTransform(), ma->GetShape()->m_radius,
-                          mb->GetBody()->GetTransform(), mb->GetShape()->m_radius);
-            // Box2D's normal points from A to B; `first` is A unless exactly one of the two swaps happened.
-            b2Vec2 n = (swapped != hit.flipped) ? wm.normal : -wm.normal;
-            for (int i = 0; i < hit.manifold.pointCount; ++i)
-              s.points.push_back({{wm.points[i].x, wm.points[i].y}, {n.x, n.y}});
-            b2Vec2 va = f->GetBody()->GetLinearVelocity();
-            b2Vec2 vb = hit.other->GetBody()->GetLinearVelocity();
-            b2Vec2 rel = swapped ? va - vb : vb - va;
-            s.relativeVelocity = {rel.x, rel.y};
-          }
-          sweepFound.push_back(std::move(s));
-        }
-      }
-  }
-  // Creation order, so that the calls come in the same order on every run.
-  auto bySequence = [](const Swept& x, const Swept& y) {
-    return std::tuple(x.first->state->sequence, x.second->state->sequence, x.trigger) <
-           std::tuple(y.first->state->sequence, y.second->state->sequence, y.trigger);
-  };
-  auto samePair = [](const Swept& x, const Swept& y) {
-    return x.first == y.first && x.second == y.second && x.trigger == y.trigger;
-  };
-  std::sort(sweepFound.begin(), sweepFound.end(), bySequence);
-  sweepFound.erase(std::unique(sweepFound.begin(), sweepFound.end(), samePair), sweepFound.end());
+ContactRecorder::ContactRecorder(b2World& world) : kinematic(world) {}
 
-  sweepNow.clear();
-  for (const Swept& s : sweepFound)
-    sweepNow.push_back({s.first->GetLifetime().get(), s.second->GetLifetime().get(), s.trigger});
-  for (const Key& key : swept)
-    if (std::find(sweepNow.begin(), sweepNow.end(), key) == sweepNow.end())
-      if (auto it = pairs.find(key); it != pairs.end()) {
+void ContactRecorder::FixtureAdded(b2Fixture* f) { kinematic.Added(f); }
+
+void ContactRecorder::FixtureRemoving(b2Fixture* f) {
+  sweepChanges.clear();
+  kinematic.Removed(f, sweepChanges);
+  Count(sweepChanges);
+}
+
+void ContactRecorder::StaticMoved(b2Body* body) { kinematic.StaticMoved(body); }
+
+void ContactRecorder::SweepKinematic() {
+  sweepChanges.clear();
+  kinematic.Sweep(sweepChanges);
+  Count(sweepChanges);
+}
+
+void ContactRecorder::Count(std::vector<KinematicSweep::Change>& changes) {
+  if (changes.empty()) return;
+  sweepOrder.clear();
+  for (const KinematicSweep::Change& c : changes) {
+    Collider2D* a = ColliderOf(c.kinematic);
+    Collider2D* b = ColliderOf(c.other);
+    if (!a || !b || a == b) continue;
+    bool swapped = a->state->sequence > b->state->sequence;
+    sweepOrder.push_back({swapped ? b : a, swapped ? a : b, c.kinematic->IsSensor() || c.other->IsSensor(), &c});
+  }
+  std::sort(sweepOrder.begin(), sweepOrder.end(), [](const Swept& x, const Swept& y) {
+    return std::tuple(x.first->state->sequence, x.second->state->sequence, x.trigger, x.change->touching) <
+           std::tuple(y.first->state->sequence, y.second->state->sequence, y.trigger, y.change->touching);
+  });
+  for (const Swept& s : sweepOrder) {
+    const KinematicSweep::Change& c = *s.change;
+    if (!c.touching) {
+      if (auto it = pairs.find({s.first->GetLifetime().get(), s.second->GetLifetime().get(), s.trigger});
+          it != pairs.end()) {
         it->second.touching -= 1;
-        MarkDirty(key, it->second);
+        MarkDirty(it->first, it->second);
       }
-  for (size_t i = 0; i < sweepFound.size(); ++i) {
-    if (std::find(swept.begin(), swept.end(), sweepNow[i]) != swept.end()) continue;
-    Swept& s = sweepFound[i];
+      continue;
+    }
     Pair& p = Entry(s.first, s.second, s.trigger);
     if (!s.trigger && p.touching == 0) {
-      p.points = std::move(s.points);
-      p.relativeVelocity = s.relativeVelocity;
+      // As side `first` wants them: normals from `second` into it, velocity of `second` minus its own.
+      bool swapped = s.first != ColliderOf(c.kinematic);
+      b2Fixture* ma = c.flipped ? c.other : c.kinematic;  // the manifold's side A
+      b2Fixture* mb = c.flipped ? c.kinematic : c.other;
+      b2WorldManifold wm;
+      wm.Initialize(&c.manifold, ma->GetBody()->GetTransform(), ma->GetShape()->m_radius,
+                    mb->GetBody()->GetTransform(), mb->GetShape()->m_radius);
+      // Box2D's normal points from A to B; `first` is A unless exactly one of the two swaps happened.
+      b2Vec2 n = (swapped != c.flipped) ? wm.normal : -wm.normal;
+      p.points.clear();
+      for (int i = 0; i < c.manifold.pointCount; ++i) p.points.push_back({{wm.points[i].x, wm.points[i].y}, {n.x, n.y}});
+      b2Vec2 va = c.kinematic->GetBody()->GetLinearVelocity();
+      b2Vec2 vb = c.other->GetBody()->GetLinearVelocity();
+      b2Vec2 rel = swapped ? va - vb : vb - va;
+      p.relativeVelocity = {rel.x, rel.y};
     }
     p.touching += 1;
   }
-  swept.swap(sweepNow);
 }
 
 void ContactRecorder::Dispatch() {

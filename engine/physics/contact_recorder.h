@@ -11,17 +11,11 @@
 
 #include "engine/core/ref.h"
 #include "engine/physics/collision_2d.h"
+#include "engine/physics/kinematic_sweep.h"
 
 namespace engine {
 
 class Collider2D;
-
-/// A fixture that touches a kinematic body's fixture, found by the kinematic sweep.
-struct KinematicHit {
-  b2Fixture* other;
-  b2Manifold manifold;  // no points for a trigger overlap
-  bool flipped;         // the manifold was computed with `other` as its side A
-};
 
 /// Counts touching fixture pairs per collider pair while Box2D reports them (during Step and
 /// when fixtures are destroyed), and turns the net change since the last Dispatch into enter
@@ -36,12 +30,18 @@ class ContactRecorder : public b2ContactListener {
   /// last call. Hooks may change the world; what they change is reported next time.
   void Dispatch();
 
-  /// Box2D only pairs fixtures when one body is dynamic, but a kinematic body also touches a
-  /// static or kinematic one: a trigger fires, and two solid colliders make a contact (a spinner
-  /// meeting the ground). Finds those overlaps and counts their changes like Box2D's own. Call
-  /// after each Step; costs one broad-phase query per fixture of a kinematic body, and reuses its
-  /// buffers, so a steady world allocates nothing here.
-  void SweepKinematic(b2World& world);
+  explicit ContactRecorder(b2World& world);
+
+  /// Fixtures made and about to be destroyed, and static bodies moved, for the kinematic sweep;
+  /// a removed fixture's kinematic touches end (reported at the next Dispatch).
+  void FixtureAdded(b2Fixture* f);
+  void FixtureRemoving(b2Fixture* f);
+  void StaticMoved(b2Body* body);
+
+  /// Counts the touches of kinematic fixtures with static and kinematic ones that began or ended
+  /// in the step (see KinematicSweep) like Box2D's own. Call after each Step; a steady world
+  /// allocates nothing here.
+  void SweepKinematic();
 
  private:
   struct Key {
@@ -84,16 +84,15 @@ class ContactRecorder : public b2ContactListener {
     Collider2D* first;  // created first
     Collider2D* second;
     bool trigger;
-    std::vector<ContactPoint2D> points;  // solid only, as `first` sees them
-    Vector2 relativeVelocity;
+    const KinematicSweep::Change* change;
   };
+  /// Counts the sweep's changes in creation order, so the calls come in the same order on every run.
+  void Count(std::vector<KinematicSweep::Change>& changes);
 
-  // Kinematic overlaps of the last sweep, in a fixed order.
-  std::vector<Key> swept;
+  KinematicSweep kinematic;
   // Scratch of the sweep, kept for its capacity.
-  std::vector<Swept> sweepFound;
-  std::vector<Key> sweepNow;
-  std::vector<KinematicHit> sweepHits;
+  std::vector<KinematicSweep::Change> sweepChanges;
+  std::vector<Swept> sweepOrder;
 };
 
 }  // namespace engine

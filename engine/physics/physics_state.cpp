@@ -67,10 +67,12 @@ bool BodyLink::TakeTransformPose(const Transform& t, b2Vec2& position, float& an
   return true;
 }
 
-void BodyLink::PullFromTransform(const Transform& t) {
+bool BodyLink::PullFromTransform(const Transform& t) {
   b2Vec2 p;
   float angle;
-  if (TakeTransformPose(t, p, angle)) Teleport(body, p, angle);
+  if (!TakeTransformPose(t, p, angle)) return false;
+  Teleport(body, p, angle);
+  return true;
 }
 
 void BodyLink::PushToTransform(Transform& t) {

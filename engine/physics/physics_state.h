@@ -37,8 +37,9 @@ struct BodyLink {
   /// When the transform's pose changed since the last exchange: records it as exchanged and gives
   /// it as the body's pose in the XY plane.
   bool TakeTransformPose(const Transform& t, b2Vec2& position, float& angle);
-  /// Moves the body to the transform when the transform changed since the last exchange.
-  void PullFromTransform(const Transform& t);
+  /// Moves the body to the transform when the transform changed since the last exchange; true
+  /// when it moved.
+  bool PullFromTransform(const Transform& t);
   /// Writes the body's pose to the transform when the body moved. A turn of the body turns the
   /// transform about world Z, so a mirrored (Y-turned) object stays mirrored.
   void PushToTransform(Transform& t);

@@ -23,7 +23,7 @@ PhysicsSystem* currentSystem = nullptr;
 PhysicsSystem::PhysicsSystem(Engine& e)
     : engine(e),
       world(std::make_unique<b2World>(b2Vec2(Physics2D::gravity().x, Physics2D::gravity().y))),
-      contacts(std::make_unique<ContactRecorder>()),
+      contacts(std::make_unique<ContactRecorder>(*world)),
       joints(std::make_unique<JointKeeper>(*world)),
       pieceScratch(std::make_unique<ConvexScratch>()) {
   world->SetContactListener(contacts.get());
@@ -76,9 +76,24 @@ void PhysicsSystem::FixedStep(float dt) {
   joints->Sync();
   world->Step(dt, 8, 3);
   FinishDrives();
-  contacts->SweepKinematic(*world);
+  contacts->SweepKinematic();
   WriteBack();
   contacts->Dispatch();
+}
+
+void PhysicsSystem::DestroyFixtures(ColliderState& s) {
+  for (b2Fixture* f : s.fixtures) {
+    contacts->FixtureRemoving(f);
+    s.body->DestroyFixture(f);
+  }
+  s.fixtures.clear();
+}
+
+void PhysicsSystem::Reclassify(Rigidbody2D& rb) {
+  for (b2Fixture* f = rb.state->link.body->GetFixtureList(); f; f = f->GetNext()) {
+    contacts->FixtureRemoving(f);
+    contacts->FixtureAdded(f);
+  }
 }
 
 void PhysicsSystem::SetGravity(Vector2 g) {

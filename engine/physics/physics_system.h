@@ -78,6 +78,10 @@ class PhysicsSystem : public EngineSystem {
   void Attach(Collider2D& c);
   void Detach(Collider2D& c);
   void BuildFixtures(Collider2D& c);
+  /// Destroys the collider's fixtures, telling the contact recorder first.
+  void DestroyFixtures(ColliderState& s);
+  /// After a body changed type: the kinematic sweep sees its fixtures anew.
+  void Reclassify(Rigidbody2D& rb);
   /// Brings bodies to their transforms (and MovePosition targets): kinematic ones by velocity
   /// over the coming step of `dt`, the others at once.
   void SyncBodies(float dt);

@@ -77,6 +77,7 @@ void Rigidbody2D::SetBodyType(RigidbodyType2D t) {
                   : t == RigidbodyType2D::Kinematic ? b2_kinematicBody
                                                     : b2_staticBody);
     state->system->ApplyMass(*this);
+    state->system->Reclassify(*this);
   }
 }
 

@@ -1,0 +1,78 @@
+#pragma once
+// Touches Box2D does not look for: a kinematic fixture against static and kinematic ones (private
+// to the physics module).
+
+#include <box2d/box2d.h>
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace engine {
+
+/// Box2D only pairs fixtures when one body is dynamic, but a kinematic body also touches a static
+/// or kinematic one: a trigger fires, and two solid colliders make a contact (a spinner meeting
+/// the ground). This finds those touches the way Box2D's own broad phase finds its pairs: each
+/// kinematic fixture sits in a tree of its own under a fattened box, and keeps the static and
+/// kinematic fixtures whose boxes overlap that box as its neighbours. The neighbours are looked up
+/// again only when the fixture leaves its box (or a static one arrives near it), and a neighbour
+/// is tested only when one of the two bodies moved: a world at rest costs nothing here, and a
+/// moving body costs its own neighbours, not a search of the world. Our colliders are circles and
+/// convex polygons, one child per fixture.
+class KinematicSweep {
+ public:
+  /// A pair that began or stopped touching.
+  struct Change {
+    b2Fixture* kinematic;
+    b2Fixture* other;
+    bool touching;
+    b2Manifold manifold;  // solid pairs that began touching; no points for a trigger overlap
+    bool flipped;         // the manifold was computed with `other` as its side A
+  };
+
+  explicit KinematicSweep(b2World& world);
+  ~KinematicSweep();
+  KinematicSweep(const KinematicSweep&) = delete;
+  KinematicSweep& operator=(const KinematicSweep&) = delete;
+
+  /// A fixture was made (or its body changed type): a kinematic one is tracked from now on, a
+  /// static one becomes a neighbour of the kinematic fixtures near it.
+  void Added(b2Fixture* f);
+  /// Call before `f` is destroyed (or its body changes type): it is forgotten, and the pairs it
+  /// touched stop touching.
+  void Removed(b2Fixture* f, std::vector<Change>& changes);
+  /// A static body was moved: its fixtures may have come near kinematic ones.
+  void StaticMoved(b2Body* body);
+  /// After each step: the pairs that began or stopped touching since the last call.
+  void Sweep(std::vector<Change>& changes);
+
+ private:
+  struct Probe;
+  struct Neighbour {
+    b2Fixture* other;
+    Probe* otherProbe;      // when the other is kinematic too
+    b2Transform otherSeen;  // the other's body where it was last tested
+    bool tested;
+    bool touching;
+  };
+  struct Probe {
+    b2Fixture* fixture;
+    int32 proxy;
+    uint64_t serial;        // a kinematic pair is kept by its probe with the lower serial
+    b2Transform seen;       // the body where the last sweep saw it
+    bool moved;
+    std::vector<Neighbour> neighbours;
+  };
+
+  void FindNeighbours(Probe& p);
+  void AddNeighbour(Probe& p, b2Fixture* other, Probe* otherProbe);
+  void Offer(b2Fixture* staticFixture);
+
+  b2World& world;
+  b2DynamicTree tree;  // the kinematic fixtures under their fattened boxes
+  std::vector<std::unique_ptr<Probe>> probes;
+  std::vector<std::unique_ptr<Probe>> spare;  // probes of removed fixtures, kept for their capacity
+  uint64_t nextSerial = 0;
+};
+
+}  // namespace engine
