@@ -1,7 +1,6 @@
 #include "engine/platform/system_info.h"
 
-#include <openssl/evp.h>
-#include <openssl/rand.h>
+#include <sys/random.h>
 #include <unistd.h>
 
 #include <cctype>
@@ -14,6 +13,7 @@
 #include "engine/core/log.h"
 #include "engine/core/persistent_store.h"
 #include "engine/core/settings.h"
+#include "engine/platform/sha256.h"
 
 namespace engine {
 
@@ -44,6 +44,18 @@ std::string Hex(const unsigned char* bytes, size_t count) {
   return text;
 }
 
+// Random bytes from the kernel; false when it has none to give.
+bool RandomBytes(unsigned char* bytes, size_t count) {
+  size_t got = 0;
+  while (got < count) {
+    ssize_t n = getrandom(bytes + got, count - got, 0);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    got += static_cast<size_t>(n);
+  }
+  return true;
+}
+
 // A machine id is 32 hex digits on one line; anything else (an empty file, the word
 // "uninitialized" of a first boot) does not count.
 std::optional<std::string> ReadMachineId(const std::filesystem::path& file) {
@@ -64,7 +76,7 @@ std::optional<std::string> RandomMachineId(const std::filesystem::path& dir) {
   std::filesystem::path file = dir / RandomIdFile;
   if (auto id = ReadMachineId(file)) return id;
   unsigned char bytes[16];
-  if (RAND_bytes(bytes, sizeof bytes) != 1) return std::nullopt;
+  if (!RandomBytes(bytes, sizeof bytes)) return std::nullopt;
   std::error_code ec;
   std::filesystem::create_directories(dir, ec);
   std::filesystem::path temp = file.string() + ".new-" + std::to_string(getpid());
@@ -93,15 +105,13 @@ std::string Derive(const DeviceState& s, const std::filesystem::path& dataDir) {
       Log::Warning("No machine id and none could be kept in \"" + dataDir.string() +
                    "\"; the device id will change between runs");
       unsigned char bytes[16] = {};
-      RAND_bytes(bytes, sizeof bytes);
+      RandomBytes(bytes, sizeof bytes);
       machineId = Hex(bytes, sizeof bytes);
     }
   }
   std::string input = std::string(Salt) + "\n" + *machineId + "\n" + std::to_string(getuid());
-  unsigned char digest[EVP_MAX_MD_SIZE];
-  unsigned int size = 0;
-  EVP_Digest(input.data(), input.size(), digest, &size, EVP_sha256(), nullptr);
-  return Hex(digest, size);
+  std::array<uint8_t, 32> digest = Sha256(input);
+  return Hex(digest.data(), digest.size());
 }
 
 }  // namespace
