@@ -1,10 +1,10 @@
 #include <curl/curl.h>
-#include <dlfcn.h>
 
 #include <algorithm>
 #include <optional>
 
 #include "engine/core/settings.h"
+#include "engine/core/shared_library.h"
 #include "engine/web/web.h"
 
 namespace engine {
@@ -30,30 +30,21 @@ struct Curl {
 };
 
 std::optional<Curl> BindCurl(std::string& failure) {
-  void* library = dlopen(kCurlLibrary, RTLD_NOW | RTLD_LOCAL);
-  if (!library) {
-    failure = dlerror();
+  static SharedLibrary library(kCurlLibrary);
+  Curl c{};
+  library.Bind(c.global_init, "curl_global_init");
+  library.Bind(c.easy_init, "curl_easy_init");
+  library.Bind(c.easy_setopt, "curl_easy_setopt");
+  library.Bind(c.easy_perform, "curl_easy_perform");
+  library.Bind(c.easy_getinfo, "curl_easy_getinfo");
+  library.Bind(c.easy_strerror, "curl_easy_strerror");
+  library.Bind(c.easy_cleanup, "curl_easy_cleanup");
+  library.Bind(c.slist_append, "curl_slist_append");
+  library.Bind(c.slist_free_all, "curl_slist_free_all");
+  if (!library.ok()) {
+    failure = library.failure();
     return std::nullopt;
   }
-  Curl c{};
-  bool found = true;
-  auto bind = [&](auto& function, const char* name) {
-    function = reinterpret_cast<std::remove_reference_t<decltype(function)>>(dlsym(library, name));
-    if (!function) {
-      failure = std::string(kCurlLibrary) + " has no " + name;
-      found = false;
-    }
-  };
-  bind(c.global_init, "curl_global_init");
-  bind(c.easy_init, "curl_easy_init");
-  bind(c.easy_setopt, "curl_easy_setopt");
-  bind(c.easy_perform, "curl_easy_perform");
-  bind(c.easy_getinfo, "curl_easy_getinfo");
-  bind(c.easy_strerror, "curl_easy_strerror");
-  bind(c.easy_cleanup, "curl_easy_cleanup");
-  bind(c.slist_append, "curl_slist_append");
-  bind(c.slist_free_all, "curl_slist_free_all");
-  if (!found) return std::nullopt;
   c.global_init(CURL_GLOBAL_DEFAULT);
   return c;
 }
