@@ -10,10 +10,49 @@
 
 #include "engine/core/log.h"
 #include "engine/core/settings.h"
+#include "engine/core/shared_library.h"
 
 namespace engine {
 
 namespace {
+
+// SDL_ttf, with FreeType, HarfBuzz and GLib under it, loaded when the first text is drawn: a
+// headless run draws none and never maps them.
+struct TtfLibrary {
+  decltype(&TTF_Init) Init = nullptr;
+  decltype(&TTF_Quit) Quit = nullptr;
+  decltype(&TTF_OpenFont) OpenFont = nullptr;
+  decltype(&TTF_CloseFont) CloseFont = nullptr;
+  decltype(&TTF_SetFontScriptName) SetFontScriptName = nullptr;
+  decltype(&TTF_SetFontDirection) SetFontDirection = nullptr;
+  decltype(&TTF_GlyphIsProvided32) GlyphIsProvided32 = nullptr;
+  decltype(&TTF_SizeUTF8) SizeUTF8 = nullptr;
+  decltype(&TTF_FontAscent) FontAscent = nullptr;
+  decltype(&TTF_FontLineSkip) FontLineSkip = nullptr;
+  decltype(&TTF_RenderUTF8_Blended) RenderUTF8_Blended = nullptr;
+  std::string failure;
+};
+
+const TtfLibrary& Ttf() {
+  static const TtfLibrary ttf = [] {
+    static SharedLibrary library("libSDL2_ttf-2.0.so.0");
+    TtfLibrary t;
+    library.Bind(t.Init, "TTF_Init");
+    library.Bind(t.Quit, "TTF_Quit");
+    library.Bind(t.OpenFont, "TTF_OpenFont");
+    library.Bind(t.CloseFont, "TTF_CloseFont");
+    library.Bind(t.SetFontScriptName, "TTF_SetFontScriptName");
+    library.Bind(t.SetFontDirection, "TTF_SetFontDirection");
+    library.Bind(t.GlyphIsProvided32, "TTF_GlyphIsProvided32");
+    library.Bind(t.SizeUTF8, "TTF_SizeUTF8");
+    library.Bind(t.FontAscent, "TTF_FontAscent");
+    library.Bind(t.FontLineSkip, "TTF_FontLineSkip");
+    library.Bind(t.RenderUTF8_Blended, "TTF_RenderUTF8_Blended");
+    t.failure = library.failure();
+    return t;
+  }();
+  return ttf;
+}
 
 enum class Bidi { L, R, Number, Neutral };
 
@@ -205,8 +244,10 @@ TextShaper& TextShaper::Instance() {
 }
 
 TextShaper::TextShaper() {
-  ttfReady = TTF_Init() == 0;
-  if (!ttfReady) Log::Error(std::string("Cannot start the font renderer: ") + TTF_GetError());
+  const TtfLibrary& ttf = Ttf();
+  ttfReady = ttf.failure.empty() && ttf.Init() == 0;
+  if (!ttfReady)
+    Log::Error("Cannot start the font renderer: " + (ttf.failure.empty() ? std::string(SDL_GetError()) : ttf.failure));
   arabicPath = FindFont("font_arabic", "TRAPSTAGE_FONT_ARABIC",
                         {"/usr/share/fonts/truetype/noto/NotoSansArabic-Regular.ttf",
                          "/usr/share/fonts/truetype/noto/NotoNaskhArabic-Regular.ttf"});
@@ -215,8 +256,8 @@ TextShaper::TextShaper() {
 
 TextShaper::~TextShaper() {
   for (auto& [key, font] : fonts)
-    if (font) TTF_CloseFont(font);
-  if (ttfReady) TTF_Quit();
+    if (font) Ttf().CloseFont(font);
+  if (ttfReady) Ttf().Quit();
 }
 
 TTF_Font* TextShaper::Font(bool arabic, int pixelSize) {
@@ -225,14 +266,14 @@ TTF_Font* TextShaper::Font(bool arabic, int pixelSize) {
   TTF_Font* font = nullptr;
   if (ttfReady) {
     const std::string& path = arabic ? arabicPath : latinPath;
-    font = TTF_OpenFont(path.c_str(), pixelSize);
+    font = Ttf().OpenFont(path.c_str(), pixelSize);
     // One line per font file and size is enough; the failed slot stays cached as null.
-    if (!font) Log::Error("Cannot open the font " + path + ": " + TTF_GetError());
+    if (!font) Log::Error("Cannot open the font " + path + ": " + SDL_GetError());
   }
   if (font && arabic) {
     // Without these HarfBuzz shapes Persian as isolated letters in logical order.
-    TTF_SetFontScriptName(font, "Arab");
-    TTF_SetFontDirection(font, TTF_DIRECTION_RTL);
+    Ttf().SetFontScriptName(font, "Arab");
+    Ttf().SetFontDirection(font, TTF_DIRECTION_RTL);
   }
   fonts[key] = font;
   return font;
@@ -240,12 +281,12 @@ TTF_Font* TextShaper::Font(bool arabic, int pixelSize) {
 
 int TextShaper::MeasureLine(std::u32string_view line, int pixelSize) {
   TTF_Font* arabic = Font(true, pixelSize);
-  auto has = [arabic](char32_t c) { return arabic && TTF_GlyphIsProvided32(arabic, c); };
+  auto has = [arabic](char32_t c) { return arabic && Ttf().GlyphIsProvided32(arabic, c); };
   int width = 0;
   for (const TextSegment& s : VisualSegments(line, has)) {
     TTF_Font* font = Font(s.arabicFont, pixelSize);
     int w = 0, h = 0;
-    if (font && TTF_SizeUTF8(font, EncodeUtf8(s.text).c_str(), &w, &h) == 0) width += w;
+    if (font && Ttf().SizeUTF8(font, EncodeUtf8(s.text).c_str(), &w, &h) == 0) width += w;
   }
   return width;
 }
@@ -308,7 +349,7 @@ std::vector<std::u32string> TextShaper::WrapLines(const std::u32string& text, in
 SDL_Surface* TextShaper::RenderLine(std::u32string_view line, int pixelSize) {
   TTF_Font* arabic = Font(true, pixelSize);
   TTF_Font* latin = Font(false, pixelSize);
-  auto has = [arabic](char32_t c) { return arabic && TTF_GlyphIsProvided32(arabic, c); };
+  auto has = [arabic](char32_t c) { return arabic && Ttf().GlyphIsProvided32(arabic, c); };
   std::vector<std::pair<SDL_Surface*, TTF_Font*>> parts;
   std::vector<TextSegment> segments = VisualSegments(line, has);
   // A line is as tall as the fonts it uses (the Arabic font's line is much taller than the
@@ -316,19 +357,19 @@ SDL_Surface* TextShaper::RenderLine(std::u32string_view line, int pixelSize) {
   int width = 0, ascent = 0, height = 0;
   auto useFont = [&](TTF_Font* f) {
     if (!f) return;
-    ascent = std::max(ascent, TTF_FontAscent(f));
-    height = std::max(height, TTF_FontLineSkip(f));
+    ascent = std::max(ascent, Ttf().FontAscent(f));
+    height = std::max(height, Ttf().FontLineSkip(f));
   };
   for (const TextSegment& s : segments) useFont(s.arabicFont ? arabic : latin);
   if (segments.empty()) useFont(latin ? latin : arabic);
   for (const TextSegment& s : segments) {
     TTF_Font* font = s.arabicFont ? arabic : latin;
     if (!font) continue;
-    SDL_Surface* part = TTF_RenderUTF8_Blended(font, EncodeUtf8(s.text).c_str(), SDL_Color{255, 255, 255, 255});
+    SDL_Surface* part = Ttf().RenderUTF8_Blended(font, EncodeUtf8(s.text).c_str(), SDL_Color{255, 255, 255, 255});
     if (!part) continue;
     parts.emplace_back(part, font);
     width += part->w;
-    height = std::max(height, part->h + ascent - TTF_FontAscent(font));
+    height = std::max(height, part->h + ascent - Ttf().FontAscent(font));
   }
   SDL_Surface* out = SDL_CreateRGBSurfaceWithFormat(0, std::max(width, 1), std::max(height, 1), 32, SDL_PIXELFORMAT_ARGB8888);
   if (out) SDL_FillRect(out, nullptr, SDL_MapRGBA(out->format, 255, 255, 255, 0));
@@ -337,7 +378,7 @@ SDL_Surface* TextShaper::RenderLine(std::u32string_view line, int pixelSize) {
     if (out) {
       // Pieces sit side by side on one baseline; copying keeps their own edge alpha.
       SDL_SetSurfaceBlendMode(part, SDL_BLENDMODE_NONE);
-      SDL_Rect at{x, ascent - TTF_FontAscent(font), part->w, part->h};
+      SDL_Rect at{x, ascent - Ttf().FontAscent(font), part->w, part->h};
       SDL_BlitSurface(part, nullptr, out, &at);
     }
     x += part->w;
