@@ -27,11 +27,6 @@ GameObject::~GameObject() {
   while (!comps.empty()) comps.pop_back();
 }
 
-GameObject* GameObject::ParentObject() const {
-  Transform* p = transformComponent->parent();
-  return p ? p->gameObject() : nullptr;
-}
-
 void GameObject::RefreshHierarchyActive() {
   // A loop, not recursion: hierarchies may be thousands deep.
   std::vector<GameObject*> stack{this};

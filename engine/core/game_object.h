@@ -86,7 +86,10 @@ class GameObject : public Object {
   }
 
   const std::vector<std::unique_ptr<Component>>& Components() const { return comps; }
-  GameObject* ParentObject() const;
+  GameObject* ParentObject() const {
+    Transform* p = transformComponent->parent();
+    return p ? p->gameObject() : nullptr;
+  }
 
   /// First active object with this name, in creation order; nullptr when none.
   static GameObject* Find(std::string_view name);

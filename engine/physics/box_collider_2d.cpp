@@ -4,15 +4,20 @@ namespace engine {
 
 void BoxCollider2D::Describe(TypeBuilder<BoxCollider2D>& b) {
   DescribeCollider(b);
-  b.Field("size", &BoxCollider2D::size);
+  b.Field("size", &BoxCollider2D::boxSize);
+}
+
+void BoxCollider2D::SetSize(Vector2 value) {
+  boxSize = value;
+  ShapeChanged();
 }
 
 void BoxCollider2D::GetShape(LocalShape& out) const {
-  float hx = size.x * 0.5f, hy = size.y * 0.5f;
+  float hx = boxSize.x * 0.5f, hy = boxSize.y * 0.5f;
+  Vector2 o = offset();
   out.circle = false;
   out.radius = 0;
-  out.points.assign({offset + Vector2{-hx, -hy}, offset + Vector2{hx, -hy}, offset + Vector2{hx, hy},
-                     offset + Vector2{-hx, hy}});
+  out.points.assign({o + Vector2{-hx, -hy}, o + Vector2{hx, -hy}, o + Vector2{hx, hy}, o + Vector2{-hx, hy}});
 }
 
 }  // namespace engine

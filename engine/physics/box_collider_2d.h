@@ -9,8 +9,12 @@ namespace engine {
 class BoxCollider2D : public Collider2D {
  public:
   static void Describe(TypeBuilder<BoxCollider2D>& b);
-  Vector2 size{1, 1};
+  Vector2 size() const { return boxSize; }
+  void SetSize(Vector2 value);
   void GetShape(LocalShape& out) const override;
+
+ private:
+  Vector2 boxSize{1, 1};
 };
 
 }  // namespace engine

@@ -9,8 +9,12 @@ namespace engine {
 class CircleCollider2D : public Collider2D {
  public:
   static void Describe(TypeBuilder<CircleCollider2D>& b);
-  float radius = 0.5f;
+  float radius() const { return circleRadius; }
+  void SetRadius(float value);
   void GetShape(LocalShape& out) const override;
+
+ private:
+  float circleRadius = 0.5f;
 };
 
 }  // namespace engine

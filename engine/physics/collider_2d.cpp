@@ -41,6 +41,13 @@ void Collider2D::SetIsTrigger(bool value) {
   if (state->system) state->system->Refit(*this);
 }
 
+void Collider2D::SetOffset(Vector2 value) {
+  shapeOffset = value;
+  ShapeChanged();
+}
+
+void Collider2D::ShapeChanged() { state->shapeChanged = true; }
+
 void Collider2D::SetSharedMaterial(std::shared_ptr<PhysicsMaterial2D> m) { material = std::move(m); }
 
 Rigidbody2D* Collider2D::attachedRigidbody() const {

@@ -46,7 +46,8 @@ class Collider2D : public Behaviour {
   ~Collider2D() override;
 
   /// Shift of the shape in the object's local plane.
-  Vector2 offset;
+  Vector2 offset() const { return shapeOffset; }
+  void SetOffset(Vector2 value);
 
   bool isTrigger() const { return trigger; }
   /// A trigger reports enter and exit instead of pushing; takes effect at once.
@@ -71,13 +72,17 @@ class Collider2D : public Behaviour {
   template <class T>
   static void DescribeCollider(TypeBuilder<T>& b) {
     b.Field("isTrigger", static_cast<bool T::*>(&Collider2D::trigger))
-        .Field("offset", static_cast<Vector2 T::*>(&Collider2D::offset))
+        .Field("offset", static_cast<Vector2 T::*>(&Collider2D::shapeOffset))
         .Field("sharedMaterial", static_cast<std::shared_ptr<PhysicsMaterial2D> T::*>(&Collider2D::material));
   }
+  /// Every setter of a field that GetShape reads calls this, so that the world rebuilds the
+  /// shape before the next step; the world does not compare outlines of quiet colliders.
+  void ShapeChanged();
 
  private:
   friend class PhysicsSystem;
   friend class ContactRecorder;
+  Vector2 shapeOffset;
   bool trigger = false;
   std::shared_ptr<PhysicsMaterial2D> material;
   std::unique_ptr<ColliderState> state;

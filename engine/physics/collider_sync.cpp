@@ -15,7 +15,6 @@ namespace engine {
 
 namespace {
 
-
 // Fixture density: gives mass its distribution over the shapes; the total is the body's `mass`.
 constexpr float kDensity = 1.0f;
 
@@ -81,6 +80,7 @@ void PhysicsSystem::BuildFixtures(Collider2D& c) {
 
   const Transform& t = *c.transform();
   c.GetShape(s.shape);
+  s.shapeChanged = false;
   float bodyAngle;
   b2Transform bodyPose = ShapePose(s, bodyAngle);
   s.map = MapToBody(t, bodyPose);
@@ -137,63 +137,85 @@ void PhysicsSystem::Refit(Collider2D& c) {
 
 void PhysicsSystem::SyncColliders() {
   std::vector<Collider2D*> gone;
-  LocalShape& shape = shapeScratch;
   for (Collider2D* c : colliders) {
-    ColliderState& s = *c->state;
     if (ObjectGone(*c->gameObject())) {
       gone.push_back(c);
       continue;
     }
+    ColliderState& s = *c->state;
     if (!s.body) continue;
-    const Transform& t = *c->transform();
-    if (s.own.body && s.own.PullFromTransform(t)) contacts->StaticMoved(s.own.body);
-    float bodyAngle;
-    b2Transform bodyPose = ShapePose(s, bodyAngle);
-    b2Vec2 bodyPosition = bodyPose.p;
-    bool bodyMoved = bodyPosition.x != s.seenBodyX || bodyPosition.y != s.seenBodyY || bodyAngle != s.seenBodyAngle;
-    // The transform's stamp tells without deriving its world pose that nothing above it changed.
-    uint64_t stamp = t.ChangeStamp();
-    bool moved = bodyMoved;
-    Vector3 position, scale;
-    Quaternion rotation;
-    if (stamp != s.seenStamp || bodyMoved) {
-      position = t.position();
-      rotation = t.rotation();
-      scale = t.lossyScale();
-      moved = moved || position != s.seenPosition || rotation != s.seenRotation || scale != s.seenScale;
-      s.seenStamp = stamp;
-    }
-    c->GetShape(shape);
-    float friction, bounciness;
-    MaterialOf(*c, friction, bounciness);
-    bool sameShape = shape == s.shape && c->trigger == s.trigger;
-    if (!moved && sameShape && friction == s.friction && bounciness == s.bounciness) continue;
-    if (moved) {
-      s.seenPosition = position;
-      s.seenRotation = rotation;
-      s.seenScale = scale;
-      s.seenBodyX = bodyPosition.x;
-      s.seenBodyY = bodyPosition.y;
-      s.seenBodyAngle = bodyAngle;
-      // Moving with its body leaves the shape where it is on the body: no rebuild.
-      if (sameShape && MapToBody(t, bodyPose).Near(s.map)) moved = false;
-    }
-    if (moved || !sameShape) {
-      Refit(*c);
+    // A quiet collider costs its transform's stamp, its flags and its material: its outline is
+    // rebuilt only when a setter said it changed, its pose derived only when the stamp moved.
+    uint64_t stamp = c->transform()->ChangeStamp();
+    if (stamp == s.seenStamp && !s.shapeChanged && !(s.rigidbody && BodyMoved(s)) && !MaterialChanged(*c))
       continue;
-    }
-    s.friction = friction;
-    s.bounciness = bounciness;
-    for (b2Fixture* f : s.fixtures) {
-      f->SetFriction(friction);
-      f->SetRestitution(bounciness);
-    }
-    for (b2ContactEdge* e = s.body->GetContactList(); e; e = e->next) {
-      e->contact->ResetFriction();
-      e->contact->ResetRestitution();
-    }
+    Resync(*c, stamp);
   }
   for (Collider2D* c : gone) RemoveCollider(*c);
+}
+
+bool PhysicsSystem::BodyMoved(const ColliderState& s) {
+  float angle;
+  b2Vec2 p = ShapePose(s, angle).p;
+  return p.x != s.seenBodyX || p.y != s.seenBodyY || angle != s.seenBodyAngle;
+}
+
+bool PhysicsSystem::MaterialChanged(const Collider2D& c) {
+  float friction, bounciness;
+  MaterialOf(c, friction, bounciness);
+  return friction != c.state->friction || bounciness != c.state->bounciness;
+}
+
+void PhysicsSystem::Resync(Collider2D& c, uint64_t stamp) {
+  ColliderState& s = *c.state;
+  const Transform& t = *c.transform();
+  if (s.own.body && s.own.PullFromTransform(t)) contacts->StaticMoved(s.own.body);
+  float bodyAngle;
+  b2Transform bodyPose = ShapePose(s, bodyAngle);
+  b2Vec2 bodyPosition = bodyPose.p;
+  bool moved = bodyPosition.x != s.seenBodyX || bodyPosition.y != s.seenBodyY || bodyAngle != s.seenBodyAngle;
+  Vector3 position, scale;
+  Quaternion rotation;
+  if (stamp != s.seenStamp || moved) {
+    position = t.position();
+    rotation = t.rotation();
+    scale = t.lossyScale();
+    moved = moved || position != s.seenPosition || rotation != s.seenRotation || scale != s.seenScale;
+    s.seenStamp = stamp;
+  }
+  bool sameShape = true;
+  if (s.shapeChanged) {
+    c.GetShape(shapeScratch);
+    sameShape = shapeScratch == s.shape;
+    s.shapeChanged = false;
+  }
+  if (moved) {
+    s.seenPosition = position;
+    s.seenRotation = rotation;
+    s.seenScale = scale;
+    s.seenBodyX = bodyPosition.x;
+    s.seenBodyY = bodyPosition.y;
+    s.seenBodyAngle = bodyAngle;
+    // Moving with its body leaves the shape where it is on the body: no rebuild.
+    if (sameShape && MapToBody(t, bodyPose).Near(s.map)) moved = false;
+  }
+  if (moved || !sameShape) {
+    Refit(c);
+    return;
+  }
+  float friction, bounciness;
+  MaterialOf(c, friction, bounciness);
+  if (friction == s.friction && bounciness == s.bounciness) return;
+  s.friction = friction;
+  s.bounciness = bounciness;
+  for (b2Fixture* f : s.fixtures) {
+    f->SetFriction(friction);
+    f->SetRestitution(bounciness);
+  }
+  for (b2ContactEdge* e = s.body->GetContactList(); e; e = e->next) {
+    e->contact->ResetFriction();
+    e->contact->ResetRestitution();
+  }
 }
 
 }  // namespace engine

@@ -100,6 +100,7 @@ struct ColliderState {
   uint64_t sequence = 0;             // creation order, for answers that must not depend on storage
   // What the fixtures were built from, to tell when they need rebuilding.
   bool built = false;
+  bool shapeChanged = false;  // a shape field was set since the fixtures were built
   LocalShape shape;
   PlanarMap map;
   bool trigger = false;

@@ -91,6 +91,10 @@ class PhysicsSystem : public EngineSystem {
   /// for a kinematic body on its way this step, where game code put it.
   static b2Transform ShapePose(const ColliderState& s, float& angle);
   void SyncColliders();
+  /// Brings one collider's fixtures in line with its transform, body, shape and material.
+  void Resync(Collider2D& c, uint64_t transformStamp);
+  static bool BodyMoved(const ColliderState& s);
+  static bool MaterialChanged(const Collider2D& c);
   void WriteBack();
 
   Engine& engine;

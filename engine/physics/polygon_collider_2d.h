@@ -10,8 +10,12 @@ namespace engine {
 class PolygonCollider2D : public Collider2D {
  public:
   static void Describe(TypeBuilder<PolygonCollider2D>& b);
-  std::vector<Vector2> points{{-0.5f, -0.5f}, {0.5f, -0.5f}, {0.5f, 0.5f}, {-0.5f, 0.5f}};
+  const std::vector<Vector2>& points() const { return corners; }
+  void SetPoints(std::vector<Vector2> value);
   void GetShape(LocalShape& out) const override;
+
+ private:
+  std::vector<Vector2> corners{{-0.5f, -0.5f}, {0.5f, -0.5f}, {0.5f, 0.5f}, {-0.5f, 0.5f}};
 };
 
 }  // namespace engine

@@ -77,6 +77,7 @@ struct BodyPlan {
     bool circle = false;
     float radius = 0;
     std::vector<b2Vec2> points;
+    const engine::Rigidbody2D* rigidbody = nullptr;  // the game's body it rides on, if any
   };
   std::vector<Shape> shapes;
 
@@ -93,10 +94,12 @@ struct BodyPlan {
         engine::Vector3 scale = o->transform()->lossyScale();
         s.position = {p.x, p.y};
         s.angle = o->transform()->eulerAngles().z * b2_pi / 180.0f;
-        if (engine::Rigidbody2D* rb = c->attachedRigidbody())
+        if (engine::Rigidbody2D* rb = c->attachedRigidbody()) {
+          s.rigidbody = rb;
           s.type = rb->bodyType() == engine::RigidbodyType2D::Dynamic     ? b2_dynamicBody
                    : rb->bodyType() == engine::RigidbodyType2D::Kinematic ? b2_kinematicBody
                                                                           : b2_staticBody;
+        }
         s.sensor = c->isTrigger();
         s.circle = local.circle;
         s.radius = local.radius * std::max(std::abs(scale.x), std::abs(scale.y));
@@ -114,8 +117,9 @@ struct BodyPlan {
       if (b->GetType() == b2_kinematicBody) b->SetLinearVelocity({0, kinematicSpeed});
   }
 
-  /// Creates every body in `world`, one body per shape.
-  void Create(b2World& world) const {
+  /// Creates every body in `world`, one body per shape; returns them in the order of `shapes`.
+  std::vector<b2Body*> Create(b2World& world) const {
+    std::vector<b2Body*> bodies;
     for (const Shape& s : shapes) {
       b2BodyDef def;
       def.type = s.type;
@@ -123,6 +127,7 @@ struct BodyPlan {
       def.angle = s.angle;
       def.fixedRotation = s.type == b2_dynamicBody;
       b2Body* body = world.CreateBody(&def);
+      bodies.push_back(body);
       b2FixtureDef fixture;
       fixture.density = 1;
       fixture.isSensor = s.sensor;
@@ -139,6 +144,7 @@ struct BodyPlan {
       }
       body->CreateFixture(&fixture);
     }
+    return bodies;
   }
 };
 

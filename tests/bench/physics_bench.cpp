@@ -32,14 +32,14 @@ struct OurWorld {
     core = std::make_unique<engine::Engine>();
     physics = std::make_unique<engine::PhysicsSystem>(*core);
     engine::GameObject* ground = engine::GameObject::Create("Ground");
-    ground->AddComponent<engine::BoxCollider2D>()->size = {60, 1};
+    ground->AddComponent<engine::BoxCollider2D>()->SetSize({60, 1});
     auto material = std::make_shared<engine::PhysicsMaterial2D>(engine::PhysicsMaterial2D{0.4f, bounciness});
     for (int i = 0; i < count; ++i) {
       engine::GameObject* box = engine::GameObject::Create("Box");
       box->transform()->SetPosition(Slot(i, count));
       box->AddComponent<engine::Rigidbody2D>();
       auto* c = box->AddComponent<engine::BoxCollider2D>();
-      c->size = {0.5f, 0.5f};
+      c->SetSize({0.5f, 0.5f});
       c->SetSharedMaterial(material);
     }
   }

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -122,20 +123,94 @@ int CollidersInPlay(const engine::Engine& core) {
   return count;
 }
 
-// One frame of a stage in steady state (nobody moving, nothing reloading), beside Box2D stepping
+/// The raw Box2D copies a frame is timed beside. In `moving` each kinematic body is given, before
+/// its step, the velocity its game body showed over the frame just run, so a spinning saw spins
+/// in both worlds; `still` keeps the kinematic bodies where they were copied, as a reference.
+class RawCopies {
+ public:
+  explicit RawCopies(const engine::Engine& core) {
+    BodyPlan plan = BodyPlan::Of(core);
+    twins = plan.Create(moving);
+    plan.Create(still);
+    Rebind(core);
+  }
+
+  /// Finds the game's kinematic bodies again (after the same stage was loaded anew).
+  void Rebind(const engine::Engine& core) {
+    BodyPlan plan = BodyPlan::Of(core);
+    kinematic.clear();
+    for (size_t i = 0; i < plan.shapes.size() && i < twins.size(); ++i)
+      if (plan.shapes[i].type == b2_kinematicBody && plan.shapes[i].rigidbody)
+        kinematic.push_back({plan.shapes[i].rigidbody, twins[i], Pose(*plan.shapes[i].rigidbody)});
+  }
+
+  /// Gives every dynamic body of both copies velocity `v` (the player's, while it walks).
+  void SetDynamicVelocity(engine::Vector2 v) {
+    for (b2World* w : {&moving, &still})
+      for (b2Body* b = w->GetBodyList(); b; b = b->GetNext())
+        if (b->GetType() == b2_dynamicBody) b->SetLinearVelocity({v.x, v.y});
+  }
+
+  /// Before `moving` steps: its kinematic bodies take up the game's motion; `still` steps (timed).
+  void BeforeStep(float dt) {
+    for (Kinematic& k : kinematic) {
+      Pose now = Pose(*k.ours);
+      float turn = std::remainder(now.angle - k.last.angle, 2 * b2_pi);
+      k.twin->SetLinearVelocity({(now.x - k.last.x) / dt, (now.y - k.last.y) / dt});
+      k.twin->SetAngularVelocity(turn / dt);
+      k.last = now;
+    }
+    const auto t0 = Clock::now();
+    still.Step(dt, 8, 3);
+    stillUs += std::chrono::duration<double, std::micro>(Clock::now() - t0).count();
+    ++stillSteps;
+  }
+
+  /// The still copy's step, and the frame against it, beside the timing's own counters.
+  void Report(benchmark::State& state, const engine::bench::FrameBesideStep& timing) const {
+    const double n = stillSteps > 0 ? static_cast<double>(stillSteps) : 1;
+    state.counters["still_copy_step_us"] = stillUs / n;
+    state.counters["frame_over_still_copy"] = stillUs > 0 ? timing.oursUs / stillUs : 0;
+  }
+
+  b2World moving{b2Vec2(0, -9.81f)};
+  b2World still{b2Vec2(0, -9.81f)};
+
+ private:
+  struct Pose {
+    explicit Pose(const engine::Rigidbody2D& rb) {
+      engine::Vector2 p = rb.position();
+      engine::Vector3 right = rb.transform()->rotation() * engine::Vector3::right();
+      x = p.x;
+      y = p.y;
+      angle = std::atan2(right.y, right.x);
+    }
+    float x, y, angle;
+  };
+  struct Kinematic {
+    const engine::Rigidbody2D* ours;
+    b2Body* twin;
+    Pose last;
+  };
+  std::vector<b2Body*> twins;  // of `moving`, in the plan's order
+  std::vector<Kinematic> kinematic;
+  double stillUs = 0;
+  long stillSteps = 0;
+};
+
+// One frame of a stage in steady state (nobody walking, nothing reloading), beside Box2D stepping
 // a copy of its world; the allocations of the timed frames are counted.
 void FrameBesideRawStep(benchmark::State& state, HeadlessGame& game, const std::string& stage) {
   game.Reload(stage);
   for (int i = 0; i < 50; ++i) game.core->Frame(kDt);  // settled: routines waiting, bodies resting
-  BodyPlan plan = BodyPlan::Of(*game.core);
-  b2World world(b2Vec2(0, -9.81f));
-  plan.Create(world);
+  RawCopies copies(*game.core);
 
   engine::bench::FrameBesideStep timing;
-  for (auto _ : state) timing.Run(*game.core, world, kDt);
+  for (auto _ : state) timing.Run(*game.core, copies.moving, kDt, [&] { copies.BeforeStep(kDt); });
   state.SetLabel(stage);
   state.counters["colliders"] = CollidersInPlay(*game.core);
   timing.Report(state, "frame_over_raw");
+  copies.Report(state, timing);
 }
 
 void BM_StageFrame(benchmark::State& state) {
@@ -171,9 +246,9 @@ void BM_BusiestStageFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_BusiestStageFrame)->Unit(benchmark::kMicrosecond);
 
-// One frame of Stage64 idle (0) or with Right held (1), beside a raw Box2D copy of its world whose
-// dynamic bodies are given the player's velocity before each step. With Right held the stage is
-// loaded again (untimed) every 100 frames, before the player reaches a trap or the end.
+// One frame of Stage64 idle (0) or with Right held (1), beside raw Box2D copies of its world
+// whose dynamic bodies are given the player's velocity before each step. With Right held the
+// stage is loaded again (untimed) every 100 frames, before the player reaches a trap or the end.
 void BM_Stage64Frame(benchmark::State& state) {
   const bool walking = state.range(0) == 1;
   HeadlessGame game;
@@ -183,30 +258,30 @@ void BM_Stage64Frame(benchmark::State& state) {
     if (walking) engine::InputSystem::Current()->PressKey(engine::KeyCode::Right);
   };
   settle();
-  BodyPlan plan = BodyPlan::Of(*game.core);
-  b2World world(b2Vec2(0, -9.81f));
-  plan.Create(world);
+  RawCopies copies(*game.core);
 
   engine::bench::FrameBesideStep timing;
-  auto followThePlayer = [&] {
-    if (!walking) return;
-    engine::GameObject* player = engine::GameObject::FindWithTag("Player");
-    auto* rb = player ? player->GetComponent<engine::Rigidbody2D>() : nullptr;
-    engine::Vector2 v = rb ? rb->velocity() : engine::Vector2{};
-    for (b2Body* b = world.GetBodyList(); b; b = b->GetNext())
-      if (b->GetType() == b2_dynamicBody) b->SetLinearVelocity({v.x, v.y});
+  auto beforeStep = [&] {
+    if (walking) {
+      engine::GameObject* player = engine::GameObject::FindWithTag("Player");
+      auto* rb = player ? player->GetComponent<engine::Rigidbody2D>() : nullptr;
+      copies.SetDynamicVelocity(rb ? rb->velocity() : engine::Vector2{});
+    }
+    copies.BeforeStep(kDt);
   };
   for (auto _ : state) {
     if (walking && timing.frames > 0 && timing.frames % 100 == 0) {
       state.PauseTiming();
       engine::InputSystem::Current()->ReleaseKey(engine::KeyCode::Right);
       settle();
+      copies.Rebind(*game.core);
       state.ResumeTiming();
     }
-    timing.Run(*game.core, world, kDt, followThePlayer);
+    timing.Run(*game.core, copies.moving, kDt, beforeStep);
   }
   state.SetLabel(walking ? "Stage64, Right held" : "Stage64, idle");
   timing.Report(state, "frame_over_raw");
+  copies.Report(state, timing);
 }
 BENCHMARK(BM_Stage64Frame)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 

@@ -1,6 +1,8 @@
 // Bodies and colliders following their objects: types, mass, transforms, shapes and overlap tests.
 
 #include <cmath>
+#include <functional>
+#include <optional>
 
 #include "tests/physics/physics_fixture.h"
 
@@ -166,7 +168,7 @@ class FacingFlipTest : public BodiesTest, public ::testing::WithParamInterface<F
 TEST_P(FacingFlipTest, HalfTurnAboutYMirrorsAPolygon) {
   GameObject* spike = Make("Spike", {0, 0});
   if (GetParam().onBody) spike->AddComponent<Rigidbody2D>()->SetBodyType(RigidbodyType2D::Kinematic);
-  spike->AddComponent<PolygonCollider2D>()->points = {{0, 0}, {2, 0}, {0, 1}};
+  spike->AddComponent<PolygonCollider2D>()->SetPoints({{0, 0}, {2, 0}, {0, 1}});
   Frames(1);
   LayerMask all{~0u};
   EXPECT_NE(Physics2D::OverlapCircle({1.5f, 0.1f}, 0.05f, all), nullptr);
@@ -182,6 +184,58 @@ TEST_P(FacingFlipTest, HalfTurnAboutYMirrorsAPolygon) {
 INSTANTIATE_TEST_SUITE_P(Holders, FacingFlipTest,
                          ::testing::Values(FlipCase{"Static", false}, FlipCase{"KinematicBody", true}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// Shape fields set by game code on a collider already in the world reach the world by the next
+// step, static or on a body, whatever the transform does meanwhile.
+struct ShapeEdit {
+  const char* name;
+  bool onBody;
+  std::function<Collider2D*(GameObject*)> make;
+  std::function<void(Collider2D*)> edit;
+  std::optional<Vector2> newlyInside;  // outside the first shape, inside the edited one
+  std::optional<Vector2> nowOutside;   // inside the first shape, outside the edited one
+};
+
+void PrintTo(const ShapeEdit& c, std::ostream* os) { *os << c.name; }
+
+class ShapeEditTest : public BodiesTest, public ::testing::WithParamInterface<ShapeEdit> {};
+
+TEST_P(ShapeEditTest, TheEditedShapeIsInTheWorldAtTheNextStep) {
+  const ShapeEdit& c = GetParam();
+  GameObject* o = Make("Shape", {0, 0});
+  if (c.onBody) o->AddComponent<Rigidbody2D>()->SetBodyType(RigidbodyType2D::Kinematic);
+  Collider2D* collider = c.make(o);
+  Frames(3);
+  LayerMask all{~0u};
+  auto at = [&](std::optional<Vector2> p) { return p ? Physics2D::OverlapCircle(*p, 0.05f, all) : collider; };
+  ASSERT_EQ(at(c.newlyInside), c.newlyInside ? nullptr : collider);
+  ASSERT_EQ(at(c.nowOutside), collider);
+
+  c.edit(collider);
+  Frames(1);
+  EXPECT_EQ(at(c.newlyInside), collider);
+  EXPECT_EQ(at(c.nowOutside), c.nowOutside ? nullptr : collider);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Fields, ShapeEditTest,
+    ::testing::Values(
+        ShapeEdit{"BoxSize", false, [](GameObject* o) { return o->AddComponent<BoxCollider2D>(); },
+                  [](Collider2D* c) { static_cast<BoxCollider2D*>(c)->SetSize({4, 0.2f}); }, Vector2{1.8f, 0},
+                  Vector2{0, 0.4f}},
+        ShapeEdit{"BoxSizeOnABody", true, [](GameObject* o) { return o->AddComponent<BoxCollider2D>(); },
+                  [](Collider2D* c) { static_cast<BoxCollider2D*>(c)->SetSize({4, 0.2f}); }, Vector2{1.8f, 0},
+                  Vector2{0, 0.4f}},
+        ShapeEdit{"CircleRadius", false, [](GameObject* o) { return o->AddComponent<CircleCollider2D>(); },
+                  [](Collider2D* c) { static_cast<CircleCollider2D*>(c)->SetRadius(0.2f); }, std::nullopt, Vector2{0, 0.4f}},
+        ShapeEdit{"CircleRadiusOnABody", true, [](GameObject* o) { return o->AddComponent<CircleCollider2D>(); },
+                  [](Collider2D* c) { static_cast<CircleCollider2D*>(c)->SetRadius(2); }, Vector2{1.5f, 0}, std::nullopt},
+        ShapeEdit{"PolygonPoints", true, [](GameObject* o) { return o->AddComponent<PolygonCollider2D>(); },
+                  [](Collider2D* c) { static_cast<PolygonCollider2D*>(c)->SetPoints({{1, 0}, {3, 0}, {3, 1}}); },
+                  Vector2{2.8f, 0.5f}, Vector2{0, 0}},
+        ShapeEdit{"Offset", false, [](GameObject* o) { return o->AddComponent<CircleCollider2D>(); },
+                  [](Collider2D* c) { c->SetOffset({3, 0}); }, Vector2{3, 0}, Vector2{0, 0}}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(BodiesTest, ASpinningMirroredBodyStaysMirrored) {
   GameObject* wheel = Crate("Wheel", {0, 0}, {2, 0.5f});

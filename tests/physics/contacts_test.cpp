@@ -80,7 +80,7 @@ TEST_F(ContactsTest, FallingThroughATriggerEntersAndExitsOnceOnBothSides) {
   zone->GetComponent<Collider2D>()->SetIsTrigger(true);
   GameObject* ball = Make("Ball", {0, 3});
   ball->AddComponent<Rigidbody2D>();
-  ball->AddComponent<CircleCollider2D>()->radius = 0.25f;
+  ball->AddComponent<CircleCollider2D>()->SetRadius(0.25f);
   auto* zoneSide = zone->AddComponent<Recorder>();
   auto* ballSide = ball->AddComponent<Recorder>();
 
@@ -151,9 +151,9 @@ TEST_P(KinematicSolidTest, MovedOntoAnotherSolidEntersAndExitsOnceOnBothSides) {
   GameObject* mover = Make("Mover", {0, 2});
   mover->AddComponent<Rigidbody2D>()->SetBodyType(RigidbodyType2D::Kinematic);
   if (c.circleMover)
-    mover->AddComponent<CircleCollider2D>()->radius = 0.5f;
+    mover->AddComponent<CircleCollider2D>()->SetRadius(0.5f);
   else
-    mover->AddComponent<BoxCollider2D>()->size = {1, 1};
+    mover->AddComponent<BoxCollider2D>()->SetSize({1, 1});
   auto* moverSide = mover->AddComponent<Recorder>();
   Frames(2);
   EXPECT_TRUE(moverSide->events.empty());
@@ -261,7 +261,7 @@ TEST_F(ContactsTest, ChildColliderReportsToItsObjectAndToTheBodysObject) {
   player->AddComponent<Rigidbody2D>();
   GameObject* feet = Make("Feet", {0, 2});
   feet->transform()->SetParent(player->transform());
-  feet->AddComponent<BoxCollider2D>()->size = {0.5f, 0.5f};
+  feet->AddComponent<BoxCollider2D>()->SetSize({0.5f, 0.5f});
   auto* onBody = player->AddComponent<Recorder>();
   auto* onFeet = feet->AddComponent<Recorder>();
 

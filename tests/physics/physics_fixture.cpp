@@ -52,14 +52,14 @@ GameObject* PhysicsTest::Make(const std::string& name, Vector2 position) {
 
 GameObject* PhysicsTest::Floor(const std::string& name, Vector2 position, Vector2 size) {
   GameObject* o = Make(name, position);
-  o->AddComponent<BoxCollider2D>()->size = size;
+  o->AddComponent<BoxCollider2D>()->SetSize(size);
   return o;
 }
 
 GameObject* PhysicsTest::Crate(const std::string& name, Vector2 position, Vector2 size, RigidbodyType2D type) {
   GameObject* o = Make(name, position);
   o->AddComponent<Rigidbody2D>()->SetBodyType(type);
-  o->AddComponent<BoxCollider2D>()->size = size;
+  o->AddComponent<BoxCollider2D>()->SetSize(size);
   return o;
 }
 

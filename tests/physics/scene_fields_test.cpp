@@ -11,7 +11,7 @@ TEST_F(SceneFieldsTest, EveryComponentTakesItsFieldsFromTheScene) {
   ASSERT_TRUE(engine->LoadSceneNow("physics_fields"));
 
   auto* ground = GameObject::Find("Ground")->GetComponent<BoxCollider2D>();
-  EXPECT_EQ(ground->size, (Vector2{10, 1}));
+  EXPECT_EQ(ground->size(), (Vector2{10, 1}));
   ASSERT_NE(ground->sharedMaterial(), nullptr);
   EXPECT_EQ(ground->sharedMaterial()->friction, 0);
   EXPECT_EQ(ground->sharedMaterial()->bounciness, 0.5f);
@@ -20,7 +20,7 @@ TEST_F(SceneFieldsTest, EveryComponentTakesItsFieldsFromTheScene) {
 
   auto* zone = GameObject::Find("Zone")->GetComponent<CircleCollider2D>();
   EXPECT_TRUE(zone->isTrigger());
-  EXPECT_EQ(zone->radius, 2);
+  EXPECT_EQ(zone->radius(), 2);
   EXPECT_EQ(Physics2D::OverlapCircle({7.9f, 5}, 0.05f, LayerMask{~0u}), zone);
 
   auto* anchor = GameObject::Find("Anchor")->GetComponent<Rigidbody2D>();

@@ -163,7 +163,7 @@ TEST_F(GoalTest, TheFirstObjectTaggedPlayerIsTheOneThatGoes) {
   engine::GameObject* late = engine::GameObject::Create("LatePlayer");
   late->SetTag("Player");
   late->AddComponent<engine::Rigidbody2D>();
-  late->AddComponent<engine::BoxCollider2D>()->size = {0.5f, 0.5f};
+  late->AddComponent<engine::BoxCollider2D>()->SetSize({0.5f, 0.5f});
   late->transform()->SetPosition(GoalObject()->transform()->position());
   h.Step(3);
   ASSERT_EQ(TagLogs("s1"), 1);

@@ -169,7 +169,7 @@ TEST_P(CompoundObstacleTest, TagOfTheTouchingColliderDecides) {
   engine::GameObject* blade = engine::GameObject::Create("Blade");
   blade->SetTag(GetParam().colliderTag);
   blade->transform()->SetParent(body->transform(), false);
-  blade->AddComponent<engine::BoxCollider2D>()->size = {0.4f, 0.24f};
+  blade->AddComponent<engine::BoxCollider2D>()->SetSize({0.4f, 0.24f});
   h.Step();
   Touch("Blade");
   EXPECT_EQ(Player() == nullptr, GetParam().kills);
