@@ -194,6 +194,7 @@ void KinematicSweep::Sweep(std::vector<Change>& changes) {
       }
       Change c{p.fixture, n.other, false, {}, false};
       c.touching = Touches(p.fixture, n.other, c);
+      ++pairTests;
       if (c.touching != n.touching) {
         n.touching = c.touching;
         changes.push_back(c);

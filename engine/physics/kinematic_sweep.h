@@ -45,6 +45,8 @@ class KinematicSweep {
   void StaticMoved(b2Body* body);
   /// After each step: the pairs that began or stopped touching since the last call.
   void Sweep(std::vector<Change>& changes);
+  /// Shape tests the sweeps have made so far.
+  uint64_t PairTests() const { return pairTests; }
 
  private:
   struct Probe;
@@ -73,6 +75,7 @@ class KinematicSweep {
   std::vector<std::unique_ptr<Probe>> probes;
   std::vector<std::unique_ptr<Probe>> spare;  // probes of removed fixtures, kept for their capacity
   uint64_t nextSerial = 0;
+  uint64_t pairTests = 0;
 };
 
 }  // namespace engine

@@ -1,0 +1,88 @@
+// The kinematic sweep on a bare Box2D world: which touches it reports, and that a world at rest
+// costs it no shape tests.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/physics/kinematic_sweep.h"
+
+namespace engine {
+namespace {
+
+class KinematicSweepTest : public ::testing::Test {
+ protected:
+  b2Fixture* Box(b2BodyType type, b2Vec2 at, bool sensor = false) {
+    b2BodyDef def;
+    def.type = type;
+    def.position = at;
+    b2PolygonShape shape;
+    shape.SetAsBox(0.5f, 0.5f);
+    b2FixtureDef fixture;
+    fixture.shape = &shape;
+    fixture.isSensor = sensor;
+    b2Fixture* f = world.CreateBody(&def)->CreateFixture(&fixture);
+    sweep.Added(f);
+    return f;
+  }
+  /// "+" for each pair that began touching, "-" for each that stopped.
+  std::vector<std::string> Sweep() {
+    std::vector<KinematicSweep::Change> changes;
+    sweep.Sweep(changes);
+    std::vector<std::string> out;
+    for (const auto& c : changes) out.push_back(c.touching ? "+" : "-");
+    return out;
+  }
+  static void MoveTo(b2Fixture* f, float x) { f->GetBody()->SetTransform({x, 0}, 0); }
+
+  using Lines = std::vector<std::string>;
+  b2World world{b2Vec2(0, -10)};
+  KinematicSweep sweep{world};
+};
+
+TEST_F(KinematicSweepTest, AMovingKinematicBoxTouchesAndLeavesAStaticOne) {
+  Box(b2_staticBody, {0, 0});
+  b2Fixture* mover = Box(b2_kinematicBody, {-3, 0});
+  EXPECT_EQ(Sweep(), Lines{});
+  MoveTo(mover, -0.8f);
+  EXPECT_EQ(Sweep(), Lines{"+"});
+  MoveTo(mover, -0.6f);
+  EXPECT_EQ(Sweep(), Lines{});
+  MoveTo(mover, 3);
+  EXPECT_EQ(Sweep(), Lines{"-"});
+}
+
+TEST_F(KinematicSweepTest, AWorldAtRestCostsNoShapeTests) {
+  Box(b2_staticBody, {0, 0});
+  Box(b2_kinematicBody, {0.5f, 0}, true);
+  Box(b2_kinematicBody, {0.9f, 0});
+  EXPECT_EQ(Sweep().size(), 3u);  // each kinematic box with the static one, and with each other
+  const uint64_t tests = sweep.PairTests();
+  for (int i = 0; i < 10; ++i) EXPECT_EQ(Sweep(), Lines{});
+  EXPECT_EQ(sweep.PairTests(), tests);
+}
+
+TEST_F(KinematicSweepTest, AStaticBoxMovedOntoARestingKinematicOneTouchesIt) {
+  b2Fixture* wall = Box(b2_staticBody, {-3, 0});
+  Box(b2_kinematicBody, {0, 0}, true);
+  EXPECT_EQ(Sweep(), Lines{});
+  MoveTo(wall, -0.5f);
+  sweep.StaticMoved(wall->GetBody());
+  EXPECT_EQ(Sweep(), Lines{"+"});
+}
+
+TEST_F(KinematicSweepTest, ARemovedFixtureEndsItsTouches) {
+  b2Fixture* post = Box(b2_staticBody, {0, 0});
+  Box(b2_kinematicBody, {0.5f, 0});
+  EXPECT_EQ(Sweep(), Lines{"+"});
+  std::vector<KinematicSweep::Change> changes;
+  sweep.Removed(post, changes);
+  ASSERT_EQ(changes.size(), 1u);
+  EXPECT_FALSE(changes[0].touching);
+  post->GetBody()->DestroyFixture(post);
+  EXPECT_EQ(Sweep(), Lines{});
+}
+
+}  // namespace
+}  // namespace engine
