@@ -100,7 +100,6 @@ void PhysicsSystem::ApplyMass(Rigidbody2D& rb) {
 
 void PhysicsSystem::SyncBodies(float dt) {
   goneBodies.clear();
-  drives.clear();
   for (Rigidbody2D* rb : bodies) {
     if (ObjectGone(*rb->gameObject())) {
       goneBodies.push_back(rb);
@@ -119,7 +118,6 @@ void PhysicsSystem::SyncBodies(float dt) {
     }
     if (!moved) continue;
     if (body->GetType() == b2_kinematicBody && s.drive.Start(body, position, angle, dt)) {
-      drives.push_back(rb);
       s.driving = true;
       s.drivePose.Set(position, angle);
       s.driveAngle = angle;
@@ -133,14 +131,6 @@ void PhysicsSystem::SyncBodies(float dt) {
   for (Rigidbody2D* rb : goneBodies) RemoveBody(*rb);
 }
 
-void PhysicsSystem::FinishDrives() {
-  for (Rigidbody2D* rb : drives) {
-    rb->state->drive.Finish();
-    rb->state->driving = false;
-  }
-  drives.clear();
-}
-
 b2Transform PhysicsSystem::ShapePose(const ColliderState& s, float& angle) {
   if (s.rigidbody && s.rigidbody->state->driving) {
     angle = s.rigidbody->state->driveAngle;
@@ -151,7 +141,14 @@ b2Transform PhysicsSystem::ShapePose(const ColliderState& s, float& angle) {
 }
 
 void PhysicsSystem::WriteBack() {
-  for (Rigidbody2D* rb : bodies) rb->state->link.PushToTransform(*rb->transform());
+  for (Rigidbody2D* rb : bodies) {
+    BodyState& s = *rb->state;
+    if (s.driving) {
+      s.drive.Finish();
+      s.driving = false;
+    }
+    s.link.PushToTransform(*rb->transform());
+  }
 }
 
 }  // namespace engine

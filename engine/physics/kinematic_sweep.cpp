@@ -7,8 +7,12 @@ namespace engine {
 
 namespace {
 
-// How far a kinematic fixture may move inside its box before its neighbours are looked up again.
-constexpr float kReach = 0.25f;
+// How far a kinematic fixture may move inside its box before its neighbours are looked up again:
+// a margin all round, and ahead of it the way it last moved, so a steady mover looks again only
+// every few dozen steps.
+constexpr float kMargin = 0.15f;
+constexpr float kStepsAhead = 24;
+constexpr float kMostAhead = 1;
 
 bool Same(const b2Transform& a, const b2Transform& b) {
   return a.p.x == b.p.x && a.p.y == b.p.y && a.q.s == b.q.s && a.q.c == b.q.c;
@@ -20,9 +24,14 @@ b2AABB BoxOf(const b2Fixture* f) {
   return box;
 }
 
-b2AABB Grown(b2AABB box) {
-  box.lowerBound -= b2Vec2(kReach, kReach);
-  box.upperBound += b2Vec2(kReach, kReach);
+b2AABB Grown(b2AABB box, b2Vec2 lastMove) {
+  box.lowerBound -= b2Vec2(kMargin, kMargin);
+  box.upperBound += b2Vec2(kMargin, kMargin);
+  b2Vec2 ahead = kStepsAhead * lastMove;
+  ahead.x = std::clamp(ahead.x, -kMostAhead, kMostAhead);
+  ahead.y = std::clamp(ahead.y, -kMostAhead, kMostAhead);
+  (ahead.x < 0 ? box.lowerBound.x : box.upperBound.x) += ahead.x;
+  (ahead.y < 0 ? box.lowerBound.y : box.upperBound.y) += ahead.y;
   return box;
 }
 
@@ -82,7 +91,7 @@ void KinematicSweep::Added(b2Fixture* f) {
   p.serial = nextSerial++;
   p.seen = f->GetBody()->GetTransform();
   p.moved = false;
-  p.proxy = tree.CreateProxy(Grown(BoxOf(f)), &p);
+  p.proxy = tree.CreateProxy(Grown(BoxOf(f), b2Vec2(0, 0)), &p);
   probes.push_back(std::move(probe));
   FindNeighbours(p);
 }
@@ -166,10 +175,12 @@ void KinematicSweep::Sweep(std::vector<Change>& changes) {
     const b2Transform& xf = p.fixture->GetBody()->GetTransform();
     p.moved = !Same(xf, p.seen);
     if (!p.moved) continue;
+    b2Vec2 lastMove = xf.p - p.seen.p;
     p.seen = xf;
-    b2AABB box = BoxOf(p.fixture);
+    // Box2D's box of the fixture, from where the step took it to where it left it.
+    const b2AABB& box = p.fixture->GetAABB(0);
     if (tree.GetFatAABB(p.proxy).Contains(box)) continue;
-    tree.MoveProxy(p.proxy, Grown(box), b2Vec2(0, 0));
+    tree.MoveProxy(p.proxy, Grown(box, lastMove), b2Vec2(0, 0));
     FindNeighbours(p);
   }
   for (const auto& probe : probes) {

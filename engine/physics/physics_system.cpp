@@ -75,9 +75,8 @@ void PhysicsSystem::FixedStep(float dt) {
   SyncColliders();
   joints->Sync();
   world->Step(dt, 8, 3);
-  FinishDrives();
-  contacts->SweepKinematic();
   WriteBack();
+  contacts->SweepKinematic();
   contacts->Dispatch();
 }
 

@@ -85,8 +85,6 @@ class PhysicsSystem : public EngineSystem {
   /// Brings bodies to their transforms (and MovePosition targets): kinematic ones by velocity
   /// over the coming step of `dt`, the others at once.
   void SyncBodies(float dt);
-  /// After the step: driven kinematic bodies get their own velocities back.
-  void FinishDrives();
   /// The pose of the collider's body that its shapes are placed against: where the body is, or
   /// for a kinematic body on its way this step, where game code put it.
   static b2Transform ShapePose(const ColliderState& s, float& angle);
@@ -95,6 +93,8 @@ class PhysicsSystem : public EngineSystem {
   void Resync(Collider2D& c, uint64_t transformStamp);
   static bool BodyMoved(const ColliderState& s);
   static bool MaterialChanged(const Collider2D& c);
+  /// After the step: driven kinematic bodies get their own velocities back, and bodies that
+  /// moved write their poses to their transforms.
   void WriteBack();
 
   Engine& engine;
@@ -103,8 +103,7 @@ class PhysicsSystem : public EngineSystem {
   std::unique_ptr<JointKeeper> joints;
   std::vector<Rigidbody2D*> bodies;
   std::vector<Collider2D*> colliders;
-  // Kept for their capacity: the kinematic bodies on their way this step, and bodies found gone.
-  std::vector<Rigidbody2D*> drives;
+  // Bodies found gone at the sync, kept for its capacity.
   std::vector<Rigidbody2D*> goneBodies;
   PhysicsSystem* previous = nullptr;
   // Fixtures an overlap test found; kept for its capacity (the ground test runs every frame).

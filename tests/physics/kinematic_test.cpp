@@ -80,5 +80,21 @@ INSTANTIATE_TEST_SUITE_P(Platforms, PlatformRideTest,
                                            Ride{"UpAndAcross", {-0.008f, 0.006f}}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// The sweep looks for a resting kinematic body's touches again when a static collider is moved.
+TEST_F(KinematicTest, AStaticColliderMovedOntoARestingKinematicTriggerEntersIt) {
+  GameObject* zone = Crate("Zone", {0, 0}, {1, 1}, RigidbodyType2D::Kinematic);
+  zone->GetComponent<Collider2D>()->SetIsTrigger(true);
+  auto* zoneSide = zone->AddComponent<Recorder>();
+  GameObject* wall = Floor("Wall", {-3, 0}, {1, 1});
+  Frames(5);
+  EXPECT_TRUE(zoneSide->events.empty());
+  wall->transform()->SetPosition({-0.5f, 0, 0});
+  Frames(2);
+  EXPECT_EQ(zoneSide->Summary(), std::vector<std::string>{"TriggerEnter:Wall"});
+  wall->transform()->SetPosition({-3, 0, 0});
+  Frames(2);
+  EXPECT_EQ(zoneSide->Summary(), (std::vector<std::string>{"TriggerEnter:Wall", "TriggerExit:Wall"}));
+}
+
 }  // namespace
 }  // namespace engine::test
