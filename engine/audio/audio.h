@@ -45,8 +45,8 @@ class AudioClip {
 /// Clips by path relative to the asset roots of the current engine (Engine::Current().Assets()).
 struct Resources {
   /// Every .ogg and .wav clip directly in `folder` of any root, sorted by name; for one name, the
-  /// first root wins. Unreadable files are skipped with an error line. A file's header is read again
-  /// only when the file changed.
+  /// first root wins. Unreadable files are skipped with an error line. The folder is listed and its
+  /// clips read once per run.
   static std::vector<std::shared_ptr<AudioClip>> LoadAllAudio(const std::string& folder);
   /// The clip at `path` ("Sounds/game_main"; ".ogg" or ".wav" may be given or is tried in that
   /// order in each root); null when there is none, or with an error line when it is unreadable.

@@ -54,21 +54,25 @@ std::shared_ptr<AudioClip> LoadReported(const std::filesystem::path& file) {
 }  // namespace
 
 std::vector<std::shared_ptr<AudioClip>> Resources::LoadAllAudio(const std::string& folder) {
-  std::vector<std::shared_ptr<AudioClip>> clips;
-  if (!StaysInsideRoots(folder)) return clips;
-  std::map<std::string, std::filesystem::path> byName;  // sorted by name; the first root wins
-  for (const auto& root : Engine::Current().Assets().Roots()) {
-    std::error_code ec;
-    std::vector<std::filesystem::path> files;
-    for (const auto& entry : std::filesystem::directory_iterator(root / folder, ec))
-      if (entry.is_regular_file(ec) && IsAudioExtension(entry.path().extension())) files.push_back(entry.path());
-    // Directory order is arbitrary; sorting makes "a.ogg" win over "a.wav" every time.
-    std::sort(files.begin(), files.end());
-    for (const auto& file : files) byName.emplace(file.stem().string(), file);
-  }
-  for (const auto& [name, file] : byName)
-    if (auto clip = LoadReported(file)) clips.push_back(std::move(clip));
-  return clips;
+  if (!StaysInsideRoots(folder)) return {};
+  AssetLibrary& assets = Engine::Current().Assets();
+  using Clips = std::vector<std::shared_ptr<AudioClip>>;
+  return assets.RunMemo<Clips>("audio folder:" + folder, [&] {
+    std::map<std::string, std::filesystem::path> byName;  // sorted by name; the first root wins
+    for (const auto& root : assets.Roots()) {
+      std::error_code ec;
+      std::vector<std::filesystem::path> files;
+      for (const auto& entry : std::filesystem::directory_iterator(root / folder, ec))
+        if (entry.is_regular_file(ec) && IsAudioExtension(entry.path().extension())) files.push_back(entry.path());
+      // Directory order is arbitrary; sorting makes "a.ogg" win over "a.wav" every time.
+      std::sort(files.begin(), files.end());
+      for (const auto& file : files) byName.emplace(file.stem().string(), file);
+    }
+    Clips clips;
+    for (const auto& [name, file] : byName)
+      if (auto clip = LoadReported(file)) clips.push_back(std::move(clip));
+    return clips;
+  });
 }
 
 std::shared_ptr<AudioClip> Resources::LoadAudio(const std::string& path) {

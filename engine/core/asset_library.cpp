@@ -15,7 +15,10 @@ namespace {
 constexpr std::size_t kMaxAssetFileBytes = 16 << 20;
 }  // namespace
 
-void AssetLibrary::SetRoots(std::vector<std::filesystem::path> r) { roots = std::move(r); }
+void AssetLibrary::SetRoots(std::vector<std::filesystem::path> r) {
+  roots = std::move(r);
+  memos.clear();
+}
 
 std::optional<std::filesystem::path> AssetLibrary::Find(const std::string& relative) const {
   // Asset names come from scene files and the command line: keep them inside the roots.

@@ -2,8 +2,10 @@
 // Where assets come from: asset roots searched in order, and the project file.
 
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include <nlohmann/json_fwd.hpp>
@@ -39,9 +41,21 @@ class AssetLibrary {
   static std::string ScenePath(const std::string& name) { return "scenes/" + name + ".json"; }
   static std::string TemplatePath(const std::string& name) { return "templates/" + name + ".json"; }
 
+  /// What `make` builds from asset files, made the first time `key` is asked for and kept for the
+  /// run: the asset folders don't change while the game runs, so a stage reload reads nothing
+  /// again. A `make` that throws keeps nothing. Forgotten when the roots change. Each key belongs
+  /// to one caller and one type T.
+  template <class T, class Make>
+  const T& RunMemo(const std::string& key, Make make) {
+    std::shared_ptr<const void>& slot = memos[key];
+    if (!slot) slot = std::make_shared<const T>(make());
+    return *static_cast<const T*>(slot.get());
+  }
+
  private:
   std::vector<std::filesystem::path> roots;
   ProjectInfo project;
+  std::unordered_map<std::string, std::shared_ptr<const void>> memos;
 };
 
 }  // namespace engine

@@ -121,6 +121,16 @@ TEST_F(ResourcesTest, FolderListsEveryClipSortedWithTheFirstRootWinning) {
   EXPECT_TRUE(Resources::LoadAllAudio("Nothing").empty());
 }
 
+// A stage load lists the music folder; the run reads it once, and new roots are read afresh.
+TEST_F(ResourcesTest, FolderIsReadOncePerRunAndAgainForNewRoots) {
+  Wav(first, "Sounds/alpha.wav", 8000);
+  EXPECT_EQ(Names(Resources::LoadAllAudio("Sounds")), (std::vector<std::string>{"alpha"}));
+  Wav(second, "Sounds/beta.wav", 8000);
+  EXPECT_EQ(Names(Resources::LoadAllAudio("Sounds")), (std::vector<std::string>{"alpha"}));
+  engine.Assets().SetRoots({second.path});
+  EXPECT_EQ(Names(Resources::LoadAllAudio("Sounds")), (std::vector<std::string>{"beta"}));
+}
+
 TEST_F(ResourcesTest, SinglePathWithOrWithoutExtension) {
   Wav(second, "Sounds/theme.wav", 12000);
   Wav(second, "Sounds/both.wav", 8000);
