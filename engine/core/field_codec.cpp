@@ -6,36 +6,38 @@
 namespace engine {
 
 void LoadContext::Fail(const std::string& message) const {
-  std::string where = file;
-  if (!objectPath.empty()) where += ": object '" + objectPath + "'";
-  if (!field.empty()) where += ": field '" + field + "'";
+  std::string where(file);
+  if (!objectPath.empty()) where.append(": object '").append(objectPath).append("'");
+  if (!field.empty()) where.append(": field '").append(field).append("'");
   throw SceneError(where + ": " + message);
 }
 
 void LoadContext::Defer(std::function<void(LoadContext&)> resolve) {
   // The reference is reported against the file it is written in, a template's own file included.
-  deferred.push_back([this, fl = file, obj = objectPath, fld = field, sc = scopes, resolve = std::move(resolve)] {
-    std::string savedFile = file, savedObj = objectPath, savedField = field;
-    auto savedScopes = scopes;
-    file = fl;
-    objectPath = obj;
-    field = fld;
-    scopes = sc;
-    resolve(*this);
-    file = savedFile;
-    objectPath = savedObj;
-    field = savedField;
-    scopes = savedScopes;
-  });
+  deferred.push_back({file, objectPath, field, scopes, std::move(resolve)});
+}
+
+void LoadContext::ResolveDeferred() {
+  for (Deferred& d : deferred) {
+    file = d.file;
+    objectPath = d.objectPath;
+    field = d.field;
+    scopes = d.scopes;
+    d.resolve(*this);
+  }
+  deferred.clear();
+  file = objectPath = field = {};
+  scopes = nullptr;
 }
 
 GameObject* LoadContext::Resolve(const std::string& path) {
   if (!findByPath) Fail("no object at path '" + path + "'");
-  for (auto it = scopes.rbegin(); it != scopes.rend(); ++it) {
-    const auto& [rootName, rootPath] = *it;
-    bool inside = path == rootName || path.compare(0, rootName.size() + 1, rootName + "/") == 0;
+  for (const TemplateScope* s = scopes; s; s = s->outer) {
+    std::string_view rootName = s->rootName;
+    bool inside = path.starts_with(rootName) && (path.size() == rootName.size() || path[rootName.size()] == '/');
     if (!inside) continue;
-    if (GameObject* o = findByPath(rootPath + path.substr(rootName.size()))) return o;
+    candidate.assign(s->rootPath).append(path, rootName.size());
+    if (GameObject* o = findByPath(candidate)) return o;
   }
   GameObject* o = findByPath(path);
   if (!o) Fail("no object at path '" + path + "'");

@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -39,23 +40,42 @@ struct TemplateRef {
   bool operator==(const TemplateRef&) const = default;
 };
 
+/// A template being built and the templates around it: a reference inside it that starts with the
+/// template root's own name ("Lid/Hinge") is looked up from where that root is in the file.
+struct TemplateScope {
+  std::string_view rootName;
+  std::string_view rootPath;
+  const TemplateScope* outer = nullptr;
+};
+
 /// State of one scene or template being built: where we are (for error messages) and the
-/// references to resolve once every object exists.
+/// references to resolve once every object exists. The texts it views (file names, paths, field
+/// names) belong to the description being built and outlive the load.
 class LoadContext {
  public:
-  std::string file;
-  std::string objectPath;
-  std::string field;
+  std::string_view file;
+  std::string_view objectPath;
+  std::string_view field;
   /// Finds an object of the file being loaded by its path ("Player/GroundCheck").
   std::function<GameObject*(std::string_view path)> findByPath;
-  /// Templates being built, innermost last: (the template root's own name, its path here).
-  std::vector<std::pair<std::string, std::string>> scopes;
-  std::vector<std::function<void()>> deferred;
+  /// The innermost template being built, or null outside templates.
+  const TemplateScope* scopes = nullptr;
 
   [[noreturn]] void Fail(const std::string& message) const;
   /// Runs `resolve` once every object of the file exists; errors inside it name this field.
   void Defer(std::function<void(LoadContext&)> resolve);
+  /// Runs what was deferred, in the order it was deferred.
+  void ResolveDeferred();
   GameObject* Resolve(const std::string& path);
+
+ private:
+  struct Deferred {
+    std::string_view file, objectPath, field;
+    const TemplateScope* scopes;
+    std::function<void(LoadContext&)> resolve;
+  };
+  std::vector<Deferred> deferred;
+  std::string candidate;  // a path inside a template scope, built without a new string each time
 };
 
 /// Largest magnitude of a number with a fraction in a scene file: far beyond any stage, and small

@@ -96,9 +96,13 @@ Component* GameObject::AddComponent(std::string_view typeName) {
                "': no component class of that name");
     return nullptr;
   }
-  auto c = type->create();
+  return AddComponent(*type);
+}
+
+Component* GameObject::AddComponent(const ComponentType& type) {
+  auto c = type.create();
   Component* raw = c.get();
-  Attach(std::move(c), type);
+  Attach(std::move(c), &type);
   return raw;
 }
 

@@ -52,6 +52,8 @@ class GameObject : public Object {
   }
   /// Adds a component by its registered class name; nullptr (and an error line) when unknown.
   Component* AddComponent(std::string_view typeName);
+  /// A component of a registered class that can be made without arguments.
+  Component* AddComponent(const ComponentType& type);
 
   template <class T>
   T* GetComponent() const {

@@ -8,7 +8,7 @@ const SceneDescription& SceneCache::Scene(const AssetLibrary& assets, const std:
   return it->second;
 }
 
-const nlohmann::json& SceneCache::Template(const AssetLibrary& assets, const std::string& name) {
+const SceneDescription& SceneCache::Template(const AssetLibrary& assets, const std::string& name) {
   auto it = templates.find(name);
   if (it == templates.end()) it = templates.emplace(name, SceneLoader::ExpandTemplate(assets, name)).first;
   return it->second;

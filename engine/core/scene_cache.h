@@ -6,8 +6,6 @@
 #include <string>
 #include <unordered_map>
 
-#include <nlohmann/json.hpp>
-
 #include "engine/core/scene_loader.h"
 
 namespace engine {
@@ -20,12 +18,12 @@ class SceneCache {
   /// SceneError (and keeps nothing, so a fixed file is read again) when it is bad.
   const SceneDescription& Scene(const AssetLibrary& assets, const std::string& name);
   /// The template's object expanded and checked, likewise read once.
-  const nlohmann::json& Template(const AssetLibrary& assets, const std::string& name);
+  const SceneDescription& Template(const AssetLibrary& assets, const std::string& name);
 
  private:
   // Node-based maps: what a caller holds stays where it is while others are added.
   std::unordered_map<std::string, SceneDescription> scenes;
-  std::unordered_map<std::string, nlohmann::json> templates;
+  std::unordered_map<std::string, SceneDescription> templates;
 };
 
 }  // namespace engine

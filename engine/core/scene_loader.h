@@ -16,6 +16,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/core/math.h"
+#include "engine/core/scene_plan.h"
 
 namespace engine {
 
@@ -23,11 +24,13 @@ class AssetLibrary;
 class Engine;
 class GameObject;
 
-/// A scene file with its includes and templates expanded, checked against the registry.
+/// A scene file with its includes and templates expanded, checked against the registry, and laid
+/// out for building (or a template's object, as a description with one root).
 struct SceneDescription {
   std::string name;
   std::string file;
   nlohmann::json objects = nlohmann::json::array();
+  ScenePlan plan;  // of `objects`
 };
 
 struct SceneLoader {
@@ -37,10 +40,10 @@ struct SceneLoader {
   /// Returns them (not yet awake) for the caller to activate.
   static std::vector<GameObject*> Create(Engine& engine, const SceneDescription& scene);
   /// Reads and checks a template's object with its own templates expanded. Throws SceneError.
-  static nlohmann::json ExpandTemplate(const AssetLibrary& assets, const std::string& templateName);
+  static SceneDescription ExpandTemplate(const AssetLibrary& assets, const std::string& templateName);
   /// A copy of an expanded template at a world position and rotation, awake at once; its
   /// references outside itself resolve in the active scene.
-  static GameObject* CreateCopy(Engine& engine, const nlohmann::json& expandedTemplate, Vector3 position,
+  static GameObject* CreateCopy(Engine& engine, const SceneDescription& expandedTemplate, Vector3 position,
                                 Quaternion rotation);
 };
 
