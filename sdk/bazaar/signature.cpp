@@ -10,6 +10,7 @@
 
 #include "engine/core/log.h"
 #include "engine/core/shared_library.h"
+#include "sdk/bazaar/rsa_key_shape.h"
 
 namespace sdk::bazaar {
 namespace {
@@ -93,6 +94,8 @@ Key ReadPublicKey(const std::string& base64PublicKey) {
 }  // namespace
 
 bool IsPublicKey(const std::string& base64PublicKey) try {
+  // The common case, answered without loading libcrypto at the start of every game.
+  if (IsPlainlyRsaPublicKey(base64PublicKey)) return true;
   return ReadPublicKey(base64PublicKey) != nullptr;
 } catch (const std::runtime_error&) {
   return false;
