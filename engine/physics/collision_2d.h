@@ -1,7 +1,8 @@
 #pragma once
 // What a solid contact reports to the components of the two objects that touch.
 
-#include <vector>
+#include <stdexcept>
+#include <string>
 
 #include "engine/core/math.h"
 
@@ -18,6 +19,21 @@ struct ContactPoint2D {
   Vector2 normal;
 };
 
+/// The points of one contact: two convex shapes touch in at most two.
+struct ContactPoints {
+  static constexpr int kMost = 2;
+  ContactPoint2D at[kMost];
+  int count = 0;
+
+  void Clear() { count = 0; }
+  /// Ignored past kMost.
+  void Add(ContactPoint2D p) {
+    if (count < kMost) at[count++] = p;
+  }
+  const ContactPoint2D* begin() const { return at; }
+  const ContactPoint2D* end() const { return at + count; }
+};
+
 /// One solid contact as seen by one of its two sides (the receiver).
 struct Collision2D {
   /// The other side's collider.
@@ -29,13 +45,16 @@ struct Collision2D {
   /// The other side's object: its body's object when it has a body, else its collider's.
   GameObject* gameObject = nullptr;
   /// Contact points when the contact began; empty for an exit.
-  std::vector<ContactPoint2D> contacts;
+  ContactPoints contacts;
   /// Velocity of the other body minus the receiver's, when the contact began.
   Vector2 relativeVelocity;
 
-  int contactCount() const { return static_cast<int>(contacts.size()); }
+  int contactCount() const { return contacts.count; }
   /// Throws std::out_of_range for a bad index.
-  const ContactPoint2D& GetContact(int i) const { return contacts.at(static_cast<size_t>(i)); }
+  const ContactPoint2D& GetContact(int i) const {
+    if (i < 0 || i >= contacts.count) throw std::out_of_range("no contact point " + std::to_string(i));
+    return contacts.at[i];
+  }
 };
 
 }  // namespace engine

@@ -59,9 +59,8 @@ void ContactRecorder::Touch(b2Contact* contact, int delta) {
     contact->GetWorldManifold(&wm);
     // Box2D's normal points from A to B; side `first` wants it from `second` into itself.
     b2Vec2 n = swapped ? wm.normal : -wm.normal;
-    p.points.clear();
-    for (int i = 0; i < contact->GetManifold()->pointCount; ++i)
-      p.points.push_back({{wm.points[i].x, wm.points[i].y}, {n.x, n.y}});
+    p.points.Clear();
+    for (int i = 0; i < contact->GetManifold()->pointCount; ++i) p.points.Add({{wm.points[i].x, wm.points[i].y}, {n.x, n.y}});
     b2Vec2 va = fa->GetBody()->GetLinearVelocity();
     b2Vec2 vb = fb->GetBody()->GetLinearVelocity();
     b2Vec2 rel = swapped ? va - vb : vb - va;
@@ -72,13 +71,21 @@ void ContactRecorder::Touch(b2Contact* contact, int delta) {
 
 ContactRecorder::Pair& ContactRecorder::Entry(Collider2D* first, Collider2D* second, bool trigger) {
   Key key{first->GetLifetime().get(), second->GetLifetime().get(), trigger};
-  auto [it, inserted] = pairs.try_emplace(key);
-  Pair& p = it->second;
-  if (inserted) {
-    p.a = first;
-    p.b = second;
-    p.trigger = trigger;
+  auto it = pairs.find(key);
+  if (it == pairs.end()) {
+    if (spareNodes.empty()) {
+      it = pairs.try_emplace(key).first;
+    } else {
+      auto node = std::move(spareNodes.back());
+      spareNodes.pop_back();
+      node.key() = key;
+      it = pairs.insert(std::move(node)).position;
+    }
+    it->second.a = first;
+    it->second.b = second;
+    it->second.trigger = trigger;
   }
+  Pair& p = it->second;
   MarkDirty(key, p);
   return p;
 }
@@ -142,8 +149,8 @@ void ContactRecorder::Count(std::vector<KinematicSweep::Change>& changes) {
                     mb->GetBody()->GetTransform(), mb->GetShape()->m_radius);
       // Box2D's normal points from A to B; `first` is A unless exactly one of the two swaps happened.
       b2Vec2 n = (swapped != c.flipped) ? wm.normal : -wm.normal;
-      p.points.clear();
-      for (int i = 0; i < c.manifold.pointCount; ++i) p.points.push_back({{wm.points[i].x, wm.points[i].y}, {n.x, n.y}});
+      p.points.Clear();
+      for (int i = 0; i < c.manifold.pointCount; ++i) p.points.Add({{wm.points[i].x, wm.points[i].y}, {n.x, n.y}});
       b2Vec2 va = c.kinematic->GetBody()->GetLinearVelocity();
       b2Vec2 vb = c.other->GetBody()->GetLinearVelocity();
       b2Vec2 rel = swapped ? va - vb : vb - va;
@@ -158,7 +165,7 @@ void ContactRecorder::Dispatch() {
   // The two key lists trade places, so neither gives up its storage.
   dispatchOrder.clear();
   dispatchOrder.swap(dirtyOrder);
-  std::vector<Event> events;
+  events.clear();
   for (const Key& key : dispatchOrder) {
     auto it = pairs.find(key);
     if (it == pairs.end()) continue;
@@ -172,12 +179,17 @@ void ContactRecorder::Dispatch() {
       p.reported = false;
       events.push_back({p.a, p.b, p.trigger, false, {}, {}});
     }
-    if (!touching) pairs.erase(it);
+    if (!touching) {
+      auto node = pairs.extract(it);
+      node.mapped() = Pair{};
+      spareNodes.push_back(std::move(node));
+    }
   }
   for (const Event& e : events) {
     Deliver(e, true);
     Deliver(e, false);
   }
+  events.clear();  // lets go of the colliders
 }
 
 void ContactRecorder::Deliver(const Event& e, bool sideA) {
@@ -207,7 +219,7 @@ void ContactRecorder::Deliver(const Event& e, bool sideA) {
   collision.rigidbody = other->attachedRigidbody();
   collision.gameObject = collision.rigidbody ? collision.rigidbody->gameObject() : other->gameObject();
   float sign = sideA ? 1.0f : -1.0f;
-  for (const ContactPoint2D& cp : e.points) collision.contacts.push_back({cp.point, cp.normal * sign});
+  for (const ContactPoint2D& cp : e.points) collision.contacts.Add({cp.point, cp.normal * sign});
   collision.relativeVelocity = e.relativeVelocity * sign;
   const char* hook = e.enter ? "OnCollisionEnter2D" : "OnCollisionExit2D";
   for (GameObject* o : targets)

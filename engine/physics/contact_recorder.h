@@ -60,14 +60,14 @@ class ContactRecorder : public b2ContactListener {
     bool reported = false;
     bool dirty = false;
     // As side a sees it: normals point from b into a; velocity of b minus a.
-    std::vector<ContactPoint2D> points;
+    ContactPoints points;
     Vector2 relativeVelocity;
   };
   struct Event {
     Ref<Collider2D> a, b;
     bool trigger;
     bool enter;
-    std::vector<ContactPoint2D> points;
+    ContactPoints points;
     Vector2 relativeVelocity;
   };
 
@@ -78,6 +78,10 @@ class ContactRecorder : public b2ContactListener {
   static void Deliver(const Event& e, bool sideA);
 
   std::unordered_map<Key, Pair, KeyHash> pairs;
+  // Nodes of ended pairs, reused for new ones so that contacts beginning allocate nothing.
+  std::vector<std::unordered_map<Key, Pair, KeyHash>::node_type> spareNodes;
+  // The calls Dispatch makes, kept for its capacity.
+  std::vector<Event> events;
   std::vector<Key> dirtyOrder;
   std::vector<Key> dispatchOrder;  // the changes Dispatch is working through
   struct Swept {
