@@ -190,6 +190,11 @@ void PhysicsSystem::Resync(Collider2D& c, uint64_t stamp) {
     s.shapeChanged = false;
   }
   if (moved) {
+    // Carried by its body, on the body's own point, without turning or scaling: it sits where it
+    // sat on the body, and the map need not be derived again.
+    bool carried = rotation == s.seenRotation && scale == s.seenScale && bodyAngle == s.seenBodyAngle &&
+                   s.seenPosition.x == s.seenBodyX && s.seenPosition.y == s.seenBodyY &&
+                   position.x == bodyPosition.x && position.y == bodyPosition.y;
     s.seenPosition = position;
     s.seenRotation = rotation;
     s.seenScale = scale;
@@ -197,7 +202,7 @@ void PhysicsSystem::Resync(Collider2D& c, uint64_t stamp) {
     s.seenBodyY = bodyPosition.y;
     s.seenBodyAngle = bodyAngle;
     // Moving with its body leaves the shape where it is on the body: no rebuild.
-    if (sameShape && MapToBody(t, bodyPose).Near(s.map)) moved = false;
+    if (sameShape && (carried || MapToBody(t, bodyPose).Near(s.map))) moved = false;
   }
   if (moved || !sameShape) {
     Refit(c);

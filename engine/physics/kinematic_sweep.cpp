@@ -60,6 +60,8 @@ bool CollideSolid(const b2Fixture* fa, const b2Fixture* fb, b2Manifold& m, bool&
 bool Touches(b2Fixture* mine, b2Fixture* other, KinematicSweep::Change& c) {
   c.manifold.pointCount = 0;
   c.flipped = false;
+  // Neighbours are near, not touching, most of the time: their boxes say so without a shape test.
+  if (!b2TestOverlap(mine->GetAABB(0), other->GetAABB(0))) return false;
   if (!mine->IsSensor() && !other->IsSensor()) return CollideSolid(mine, other, c.manifold, c.flipped);
   return b2TestOverlap(mine->GetShape(), 0, other->GetShape(), 0, mine->GetBody()->GetTransform(),
                        other->GetBody()->GetTransform());
