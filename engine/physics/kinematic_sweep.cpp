@@ -93,6 +93,7 @@ void KinematicSweep::Added(b2Fixture* f) {
   p.serial = nextSerial++;
   p.seen = f->GetBody()->GetTransform();
   p.moved = false;
+  p.fresh = false;
   p.proxy = tree.CreateProxy(Grown(BoxOf(f), b2Vec2(0, 0)), &p);
   probes.push_back(std::move(probe));
   FindNeighbours(p);
@@ -169,51 +170,69 @@ void KinematicSweep::AddNeighbour(Probe& p, b2Fixture* other, Probe* otherProbe)
   for (const Neighbour& n : p.neighbours)
     if (n.other == other) return;
   p.neighbours.push_back({other, otherProbe, other->GetBody()->GetTransform(), false, false});
+  // Found by a later probe of the same sweep: tested once the pass is over.
+  if (sweeping && !p.fresh) {
+    p.fresh = true;
+    freshProbes.push_back(&p);
+  }
 }
 
 void KinematicSweep::Sweep(std::vector<Change>& changes) {
+  // One pass over the probes: each is touched once per step, which is most of what it costs.
+  sweeping = true;
+  freshProbes.clear();
   for (const auto& probe : probes) {
     Probe& p = *probe;
-    const b2Transform& xf = p.fixture->GetBody()->GetTransform();
-    p.moved = !Same(xf, p.seen);
-    if (!p.moved) continue;
-    b2Vec2 lastMove = xf.p - p.seen.p;
-    p.seen = xf;
-    // Box2D's box of the fixture, from where the step took it to where it left it.
-    const b2AABB& box = p.fixture->GetAABB(0);
-    if (tree.GetFatAABB(p.proxy).Contains(box)) continue;
-    tree.MoveProxy(p.proxy, Grown(box, lastMove), b2Vec2(0, 0));
-    FindNeighbours(p);
+    Refresh(p);
+    TestNeighbours(p, changes);
   }
-  for (const auto& probe : probes) {
-    Probe& p = *probe;
-    auto& list = p.neighbours;
-    for (size_t i = 0; i < list.size();) {
-      Neighbour& n = list[i];
-      const b2Transform& otherAt = n.other->GetBody()->GetTransform();
-      if (n.tested && !p.moved && Same(otherAt, n.otherSeen)) {
-        ++i;
-        continue;
-      }
-      n.tested = true;
-      n.otherSeen = otherAt;
-      const b2AABB& otherBox = n.otherProbe ? tree.GetFatAABB(n.otherProbe->proxy) : n.other->GetAABB(0);
-      if (!b2TestOverlap(tree.GetFatAABB(p.proxy), otherBox)) {
-        // Apart: found again when either box moves onto the other.
-        if (n.touching) changes.push_back({p.fixture, n.other, false, {}, false});
-        n = list.back();
-        list.pop_back();
-        continue;
-      }
-      Change c{p.fixture, n.other, false, {}, false};
-      c.touching = Touches(p.fixture, n.other, c);
-      ++pairTests;
-      if (c.touching != n.touching) {
-        n.touching = c.touching;
-        changes.push_back(c);
-      }
+  for (Probe* p : freshProbes) {
+    p->fresh = false;
+    TestNeighbours(*p, changes);
+  }
+  sweeping = false;
+}
+
+void KinematicSweep::Refresh(Probe& p) {
+  const b2Transform& xf = p.fixture->GetBody()->GetTransform();
+  p.moved = !Same(xf, p.seen);
+  if (!p.moved) return;
+  b2Vec2 lastMove = xf.p - p.seen.p;
+  p.seen = xf;
+  // Box2D's box of the fixture, from where the step took it to where it left it.
+  const b2AABB& box = p.fixture->GetAABB(0);
+  if (tree.GetFatAABB(p.proxy).Contains(box)) return;
+  tree.MoveProxy(p.proxy, Grown(box, lastMove), b2Vec2(0, 0));
+  FindNeighbours(p);
+}
+
+void KinematicSweep::TestNeighbours(Probe& p, std::vector<Change>& changes) {
+  auto& list = p.neighbours;
+  for (size_t i = 0; i < list.size();) {
+    Neighbour& n = list[i];
+    const b2Transform& otherAt = n.other->GetBody()->GetTransform();
+    if (n.tested && !p.moved && Same(otherAt, n.otherSeen)) {
       ++i;
+      continue;
     }
+    n.tested = true;
+    n.otherSeen = otherAt;
+    const b2AABB& otherBox = n.otherProbe ? tree.GetFatAABB(n.otherProbe->proxy) : n.other->GetAABB(0);
+    if (!b2TestOverlap(tree.GetFatAABB(p.proxy), otherBox)) {
+      // Apart: found again when either box moves onto the other.
+      if (n.touching) changes.push_back({p.fixture, n.other, false, {}, false});
+      n = list.back();
+      list.pop_back();
+      continue;
+    }
+    Change c{p.fixture, n.other, false, {}, false};
+    c.touching = Touches(p.fixture, n.other, c);
+    ++pairTests;
+    if (c.touching != n.touching) {
+      n.touching = c.touching;
+      changes.push_back(c);
+    }
+    ++i;
   }
 }
 

@@ -63,9 +63,14 @@ class KinematicSweep {
     uint64_t serial;        // a kinematic pair is kept by its probe with the lower serial
     b2Transform seen;       // the body where the last sweep saw it
     bool moved;
+    bool fresh;             // got a neighbour during the running sweep
     std::vector<Neighbour> neighbours;
   };
 
+  /// Notes whether the probe's body moved, and looks its neighbours up again when it left its box.
+  void Refresh(Probe& p);
+  /// Tests the neighbours whose pair moved (or that are new) and records what changed.
+  void TestNeighbours(Probe& p, std::vector<Change>& changes);
   void FindNeighbours(Probe& p);
   void AddNeighbour(Probe& p, b2Fixture* other, Probe* otherProbe);
   void Offer(b2Fixture* staticFixture);
@@ -76,6 +81,8 @@ class KinematicSweep {
   std::vector<std::unique_ptr<Probe>> spare;  // probes of removed fixtures, kept for their capacity
   uint64_t nextSerial = 0;
   uint64_t pairTests = 0;
+  bool sweeping = false;
+  std::vector<Probe*> freshProbes;
 };
 
 }  // namespace engine
