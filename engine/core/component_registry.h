@@ -17,11 +17,66 @@
 
 namespace engine {
 
-/// One designer-set field: how to read it from a scene file and write it for a dump.
+/// A field's value as a scene file sets it, decoded once and set on each component built from it.
+class PreparedField {
+ public:
+  virtual ~PreparedField() = default;
+  virtual void SetOn(Component& c, LoadContext& ctx) const = 0;
+};
+
+/// One designer-set field: how to decode it from a scene file and write it for a dump.
 struct FieldInfo {
   std::string name;
-  std::function<void(Component&, const nlohmann::json&, LoadContext&)> read;
+  /// Throws SceneError (through ctx) or FieldError for a bad value. A value that refers to
+  /// objects keeps its JSON (which must outlive what is returned) and is read at each build,
+  /// against the objects of that build.
+  std::function<std::unique_ptr<const PreparedField>(const nlohmann::json&, LoadContext&)> prepare;
   std::function<nlohmann::json(const Component&)> write;
+};
+
+/// A decoded value fresh for each component: what it owns is copied, never shared between loads, so
+/// play that changes one (a material's friction) leaves the next load as the file has it.
+template <class M>
+M FreshCopy(const M& v) {
+  return v;
+}
+template <class M>
+std::shared_ptr<M> FreshCopy(const std::shared_ptr<M>& v) {
+  if constexpr (std::is_const_v<M>)
+    return v;  // immutable (a sprite's image): sharing is safe
+  else
+    return v ? std::make_shared<M>(FreshCopy(*v)) : nullptr;
+}
+template <class M>
+std::vector<M> FreshCopy(const std::vector<M>& v) {
+  std::vector<M> out;
+  out.reserve(v.size());
+  for (const M& e : v) out.push_back(FreshCopy(e));
+  return out;
+}
+
+/// The value of member `member` of class T, decoded once.
+template <class T, class M>
+class DecodedField final : public PreparedField {
+ public:
+  DecodedField(M T::*m, M v) : member(m), value(std::move(v)) {}
+  void SetOn(Component& c, LoadContext&) const override { static_cast<T&>(c).*member = FreshCopy(value); }
+
+ private:
+  M T::*member;
+  M value;
+};
+
+/// A value with references to objects, read from its JSON at each build.
+template <class T, class M>
+class FieldReadEachBuild final : public PreparedField {
+ public:
+  FieldReadEachBuild(M T::*m, const nlohmann::json& j) : member(m), json(&j) {}
+  void SetOn(Component& c, LoadContext& ctx) const override { FieldCodec<M>::Read(*json, static_cast<T&>(c).*member, ctx); }
+
+ private:
+  M T::*member;
+  const nlohmann::json* json;
 };
 
 struct ComponentType {
@@ -31,6 +86,7 @@ struct ComponentType {
   std::vector<FieldInfo> fields;
   std::map<std::string, std::function<void(Component&)>, std::less<>> methods;
   unsigned hookMask = 0;
+  bool behaviour = false;  // has an enabled flag
 
   const FieldInfo* FindField(std::string_view fieldName) const;
 };
@@ -45,8 +101,12 @@ class TypeBuilder {
   TypeBuilder& Field(std::string name, M T::*member) {
     type.fields.push_back(FieldInfo{
         name,
-        [member, name](Component& c, const nlohmann::json& j, LoadContext& ctx) {
-          FieldCodec<M>::Read(j, static_cast<T&>(c).*member, ctx);
+        [member](const nlohmann::json& j, LoadContext& ctx) -> std::unique_ptr<const PreparedField> {
+          M value{};
+          bool alone = ctx.DecodesAlone([&] { FieldCodec<M>::Read(j, value, ctx); });
+          if constexpr (std::is_copy_assignable_v<M>)
+            if (alone) return std::make_unique<DecodedField<T, M>>(member, std::move(value));
+          return std::make_unique<FieldReadEachBuild<T, M>>(member, j);
         },
         [member](const Component& c) { return FieldCodec<M>::Write(static_cast<const T&>(c).*member); }});
     return *this;
@@ -85,6 +145,7 @@ class ComponentRegistry {
     t.name = std::move(name);
     t.cppType = typeid(T);
     t.hookMask = HookMaskOf<T>();
+    t.behaviour = std::is_base_of_v<Behaviour, T>;
     if constexpr (std::is_default_constructible_v<T>) t.create = [] { return std::make_unique<T>(); };
     t.fields.clear();
     t.methods.clear();
@@ -106,6 +167,7 @@ class ComponentRegistry {
       t.name = DemangledName(typeid(T));
       t.cppType = typeid(T);
       t.hookMask = HookMaskOf<T>();
+      t.behaviour = std::is_base_of_v<Behaviour, T>;
     }
     cached = &t;
     return t;

@@ -66,6 +66,16 @@ class LoadContext {
   void Defer(std::function<void(LoadContext&)> resolve);
   /// Runs what was deferred, in the order it was deferred.
   void ResolveDeferred();
+  /// Runs `read`; false when what it read refers to objects (it deferred a resolution, which is
+  /// dropped: there are no objects to resolve against yet).
+  template <class Read>
+  bool DecodesAlone(Read read) {
+    size_t before = deferred.size();
+    read();
+    if (deferred.size() == before) return true;
+    deferred.erase(deferred.begin() + static_cast<std::ptrdiff_t>(before), deferred.end());
+    return false;
+  }
   GameObject* Resolve(const std::string& path);
 
  private:

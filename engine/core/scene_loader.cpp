@@ -46,29 +46,18 @@ class Builder {
 
  private:
   void AddComponent(GameObject* o, const ScenePlan::Component& pc) {
-    const ComponentType& type = *pc.type;
-    Component* comp = o->AddComponent(type);
+    Component* comp = o->AddComponent(*pc.type);
     for (uint32_t f = pc.firstField; f < pc.endField; ++f) {
       const ScenePlan::Field& field = plan.fields[f];
-      ctx.file = field.file;
-      ctx.field = field.key;
-      const nlohmann::json& value = *field.value;
-      if (!field.info) {  // "enabled"
-        auto* b = dynamic_cast<Behaviour*>(comp);
-        if (!value.is_boolean()) ctx.Fail("expected true or false");
-        if (!b) ctx.Fail("component '" + type.name + "' cannot be disabled");
-        b->SetEnabled(value.get<bool>());
+      if (!field.value) {  // "enabled", on a Behaviour: checked when the plan was made
+        static_cast<Behaviour*>(comp)->SetEnabled(field.enabled);
         continue;
       }
-      try {
-        field.info->read(*comp, value, ctx);
-      } catch (const FieldError& e) {
-        ctx.Fail(e.what());
-      } catch (const nlohmann::json::exception& e) {
-        ctx.Fail(e.what());
-      }
+      // A reference's resolution names the field it is set in.
+      ctx.file = field.file;
+      ctx.field = field.key;
+      field.value->SetOn(*comp, ctx);
     }
-    ctx.field = {};
   }
 };
 

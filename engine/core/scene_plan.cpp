@@ -34,11 +34,12 @@ Vector3 Decode(const json& j) {
 
 ScenePlan ScenePlan::Of(const json& objects) {
   ScenePlan plan;
-  for (const json& o : objects) plan.Add(o, -1, nullptr);
+  LoadContext ctx;
+  for (const json& o : objects) plan.Add(o, -1, nullptr, ctx);
   return plan;
 }
 
-void ScenePlan::Add(const json& desc, int32_t parent, const TemplateScope* scopes) {
+void ScenePlan::Add(const json& desc, int32_t parent, const TemplateScope* scopes, LoadContext& ctx) {
   const std::string& name = Text(desc["name"]);
   std::string_view path = name;
   if (parent >= 0) path = paths.emplace_back(std::string(objects[parent].path) + "/" + name);
@@ -60,20 +61,36 @@ void ScenePlan::Add(const json& desc, int32_t parent, const TemplateScope* scope
   o.parent = parent;
   o.scopes = scopes;
   o.firstComponent = static_cast<uint32_t>(components.size());
+  ctx.objectPath = path;
   for (const json& c : desc["components"]) {
     const ComponentType* type = ComponentRegistry::Find(Text(c["type"]));
     Component planned{type, static_cast<uint32_t>(fields.size()), 0};
     for (auto& [key, value] : c.items()) {
       if (key == "type") continue;
-      const FieldInfo* info = key == "enabled" ? nullptr : type->FindField(key);
-      fields.push_back({info, key, &value, FileOf(desc, type->name, key)});
+      Field& field = fields.emplace_back(Field{nullptr, false, key, FileOf(desc, type->name, key)});
+      ctx.file = field.file;
+      ctx.field = key;
+      if (key == "enabled") {
+        if (!value.is_boolean()) ctx.Fail("expected true or false");
+        if (!type->behaviour) ctx.Fail("component '" + type->name + "' cannot be disabled");
+        field.enabled = value.get<bool>();
+        continue;
+      }
+      try {
+        field.value = type->FindField(key)->prepare(value, ctx);
+      } catch (const FieldError& e) {
+        ctx.Fail(e.what());
+      } catch (const nlohmann::json::exception& e) {
+        ctx.Fail(e.what());
+      }
     }
+    ctx.field = {};
     planned.endField = static_cast<uint32_t>(fields.size());
     components.push_back(planned);
   }
   o.endComponent = static_cast<uint32_t>(components.size());
   objects.push_back(o);
-  for (const json& child : desc["children"]) Add(child, static_cast<int32_t>(index), scopes);
+  for (const json& child : desc["children"]) Add(child, static_cast<int32_t>(index), scopes, ctx);
 }
 
 }  // namespace engine

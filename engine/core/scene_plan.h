@@ -1,10 +1,12 @@
 #pragma once
 // An expanded scene or template laid out for building: its objects in the order they are created
-// (each parent before its children), with their names, paths, poses and component types looked up
-// and decoded once, so that a reload (a death) only creates objects and reads field values.
+// (each parent before its children), with their names, paths, poses, component types and field
+// values looked up and decoded once, so that a reload (a death) only creates objects, sets their
+// fields and resolves their references.
 
 #include <cstdint>
 #include <deque>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -12,13 +14,11 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/core/component_registry.h"
 #include "engine/core/field_codec.h"
 #include "engine/core/math.h"
 
 namespace engine {
-
-struct ComponentType;
-struct FieldInfo;
 
 struct ScenePlan {
   ScenePlan() = default;
@@ -30,10 +30,10 @@ struct ScenePlan {
 
   /// A field a component of the file sets, in the order its component lists them.
   struct Field {
-    const FieldInfo* info;  // null for "enabled"
+    std::unique_ptr<const PreparedField> value;  // null for "enabled"
+    bool enabled;
     std::string_view key;
-    const nlohmann::json* value;
-    std::string_view file;  // the file that sets it, for errors
+    std::string_view file;  // the file that sets it, for errors in references
   };
   struct Component {
     const ComponentType* type;
@@ -51,7 +51,8 @@ struct ScenePlan {
   };
 
   /// Lays out `objects`, a list of expanded and checked objects, which must outlive the plan
-  /// unchanged: the plan views its texts and field values.
+  /// unchanged: the plan views its texts and values. Throws SceneError naming file, object and
+  /// field for a bad value, the first in the order a build reads them.
   static ScenePlan Of(const nlohmann::json& objects);
 
   /// Index of the first object at `path` ("Player/GroundCheck"), or -1.
@@ -65,7 +66,7 @@ struct ScenePlan {
   std::vector<Field> fields;
 
  private:
-  void Add(const nlohmann::json& desc, int32_t parent, const TemplateScope* scopes);
+  void Add(const nlohmann::json& desc, int32_t parent, const TemplateScope* scopes, LoadContext& ctx);
 
   std::deque<std::string> paths;  // of objects below a root; a deque keeps what is viewed in place
   std::deque<TemplateScope> scopeChain;

@@ -45,6 +45,23 @@ TEST_F(SceneFieldsTest, EveryComponentTakesItsFieldsFromTheScene) {
   EXPECT_FALSE(rope->connectedBody);
 }
 
+// Field values are decoded once per run; what play does to a loaded scene's values stays with it.
+TEST_F(SceneFieldsTest, AReloadStartsFromTheFileWhateverPlayChanged) {
+  ASSERT_TRUE(engine->LoadSceneNow("physics_fields"));
+  auto* ground = GameObject::Find("Ground")->GetComponent<BoxCollider2D>();
+  ground->sharedMaterial()->friction = 0.9f;
+  ground->SetSize({3, 3});
+  const PhysicsMaterial2D* played = ground->sharedMaterial().get();
+
+  ASSERT_TRUE(engine->LoadSceneNow("physics_fields"));
+  ground = GameObject::Find("Ground")->GetComponent<BoxCollider2D>();
+  EXPECT_EQ(ground->size(), (Vector2{10, 1}));
+  ASSERT_NE(ground->sharedMaterial(), nullptr);
+  EXPECT_NE(ground->sharedMaterial().get(), played) << "each load has a material of its own";
+  EXPECT_EQ(ground->sharedMaterial()->friction, 0);
+  EXPECT_EQ(ground->sharedMaterial()->bounciness, 0.5f);
+}
+
 TEST_F(SceneFieldsTest, AnUnknownBodyTypeFailsTheSceneNamingTheField) {
   LogCapture log;
   EXPECT_FALSE(engine->LoadSceneNow("physics_bad_body_type"));
