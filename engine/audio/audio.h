@@ -50,6 +50,7 @@ struct Resources {
   static std::vector<std::shared_ptr<AudioClip>> LoadAllAudio(const std::string& folder);
   /// The clip at `path` ("Sounds/game_main"; ".ogg" or ".wav" may be given or is tried in that
   /// order in each root); null when there is none, or with an error line when it is unreadable.
+  /// Looked up and read once per run.
   static std::shared_ptr<AudioClip> LoadAudio(const std::string& path);
 };
 

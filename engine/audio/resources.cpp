@@ -23,8 +23,8 @@ bool StaysInsideRoots(const std::filesystem::path& relative) {
   return std::none_of(relative.begin(), relative.end(), [](const auto& part) { return part == ".."; });
 }
 
-// Clips already read, by file, with the size and time of the file they were read from: a stage
-// reload lists its folder again but reads only new or changed files.
+// Clips already read in this process, by file, with the size and time of the file they were read
+// from: a run with other roots reads only new or changed files.
 struct KnownClip {
   std::filesystem::file_time_type modified;
   std::uintmax_t size = 0;
@@ -78,19 +78,22 @@ std::vector<std::shared_ptr<AudioClip>> Resources::LoadAllAudio(const std::strin
 std::shared_ptr<AudioClip> Resources::LoadAudio(const std::string& path) {
   std::filesystem::path relative(path);
   if (!StaysInsideRoots(relative)) return nullptr;
-  bool hasExtension = IsAudioExtension(relative.extension());
-  for (const auto& root : Engine::Current().Assets().Roots()) {
-    std::error_code ec;
-    if (hasExtension) {
-      if (std::filesystem::is_regular_file(root / relative, ec)) return LoadReported(root / relative);
-      continue;
+  AssetLibrary& assets = Engine::Current().Assets();
+  return assets.RunMemo<std::shared_ptr<AudioClip>>("audio file:" + path, [&]() -> std::shared_ptr<AudioClip> {
+    bool hasExtension = IsAudioExtension(relative.extension());
+    for (const auto& root : assets.Roots()) {
+      std::error_code ec;
+      if (hasExtension) {
+        if (std::filesystem::is_regular_file(root / relative, ec)) return LoadReported(root / relative);
+        continue;
+      }
+      for (const char* ext : kExtensions) {
+        std::filesystem::path file = root / (path + ext);
+        if (std::filesystem::is_regular_file(file, ec)) return LoadReported(file);
+      }
     }
-    for (const char* ext : kExtensions) {
-      std::filesystem::path file = root / (path + ext);
-      if (std::filesystem::is_regular_file(file, ec)) return LoadReported(file);
-    }
-  }
-  return nullptr;
+    return nullptr;
+  });
 }
 
 }  // namespace engine

@@ -121,14 +121,18 @@ TEST_F(ResourcesTest, FolderListsEveryClipSortedWithTheFirstRootWinning) {
   EXPECT_TRUE(Resources::LoadAllAudio("Nothing").empty());
 }
 
-// A stage load lists the music folder; the run reads it once, and new roots are read afresh.
-TEST_F(ResourcesTest, FolderIsReadOncePerRunAndAgainForNewRoots) {
+// A stage load lists the music folder and looks up its clip; the run does each once, and new
+// roots are read afresh.
+TEST_F(ResourcesTest, FolderAndClipsAreReadOncePerRunAndAgainForNewRoots) {
   Wav(first, "Sounds/alpha.wav", 8000);
   EXPECT_EQ(Names(Resources::LoadAllAudio("Sounds")), (std::vector<std::string>{"alpha"}));
+  EXPECT_EQ(Resources::LoadAudio("Sounds/beta"), nullptr);
   Wav(second, "Sounds/beta.wav", 8000);
   EXPECT_EQ(Names(Resources::LoadAllAudio("Sounds")), (std::vector<std::string>{"alpha"}));
+  EXPECT_EQ(Resources::LoadAudio("Sounds/beta"), nullptr);
   engine.Assets().SetRoots({second.path});
   EXPECT_EQ(Names(Resources::LoadAllAudio("Sounds")), (std::vector<std::string>{"beta"}));
+  EXPECT_NE(Resources::LoadAudio("Sounds/beta"), nullptr);
 }
 
 TEST_F(ResourcesTest, SinglePathWithOrWithoutExtension) {
