@@ -165,17 +165,19 @@ SDL_Surface* DecodeCommonPng(const std::string& path) {
   std::vector<unsigned char> data;
   if (!CommonImageData(file, width, height, data)) return nullptr;
   // The whole zlib stream must hold exactly the filtered rows.
-  std::vector<unsigned char> raw(static_cast<size_t>(height) * (static_cast<size_t>(width) * 4 + 1));
+  // Not zeroed first: the inflater writes every byte or the image is refused.
+  size_t rawSize = static_cast<size_t>(height) * (static_cast<size_t>(width) * 4 + 1);
+  auto raw = std::make_unique_for_overwrite<unsigned char[]>(rawSize);
   std::unique_ptr<libdeflate_decompressor, decltype(&libdeflate_free_decompressor)> inflater(
       libdeflate_alloc_decompressor(), libdeflate_free_decompressor);
   size_t used = 0;
-  if (!inflater || libdeflate_zlib_decompress_ex(inflater.get(), data.data(), data.size(), raw.data(), raw.size(),
+  if (!inflater || libdeflate_zlib_decompress_ex(inflater.get(), data.data(), data.size(), raw.get(), rawSize,
                                                  &used, nullptr) != LIBDEFLATE_SUCCESS ||
       used != data.size())
     return nullptr;
   SDL_Surface* pixels = SDL_CreateRGBSurfaceWithFormat(0, static_cast<int>(width), static_cast<int>(height), 32,
                                                        SDL_PIXELFORMAT_RGBA32);
-  if (pixels && !Unfilter(raw.data(), width, height, static_cast<unsigned char*>(pixels->pixels), pixels->pitch)) {
+  if (pixels && !Unfilter(raw.get(), width, height, static_cast<unsigned char*>(pixels->pixels), pixels->pitch)) {
     SDL_FreeSurface(pixels);
     pixels = nullptr;
   }
