@@ -66,7 +66,7 @@ class Component : public Object {
   virtual void DumpState(nlohmann::json& out) const;
 
   /// True for behaviours whose enabled flag is on, and for every plain component.
-  virtual bool IsEnabledFlag() const { return true; }
+  bool IsEnabledFlag() const { return enabledFlag; }
   /// Enabled, and its object is active in the hierarchy.
   bool isActiveAndEnabled() const;
   /// True once Start has run; callbacks (contacts, pointer events, delayed calls) reach only
@@ -88,6 +88,7 @@ class Component : public Object {
   bool awoken = false;
   bool started = false;
   bool enableCalled = false;  // OnEnable ran and OnDisable has not
+  bool enabledFlag = true;    // a Behaviour's enabled flag; never off for a plain component
 };
 
 class Routine;
@@ -95,10 +96,9 @@ class Routine;
 /// A component with an enabled flag, delayed calls by name and pausing routines.
 class Behaviour : public Component {
  public:
-  bool enabled() const { return enabledFlag; }
+  bool enabled() const { return IsEnabledFlag(); }
   /// Enabling runs OnEnable (when the object is active), disabling runs OnDisable.
   void SetEnabled(bool value);
-  bool IsEnabledFlag() const override { return enabledFlag; }
 
   /// Calls the registered method `method` of this class after `delay` seconds of game time.
   /// Dropped when this component is destroyed. Unknown names log an error.
@@ -115,9 +115,6 @@ class Behaviour : public Component {
   int StartCoroutine(Routine routine);
   void StopCoroutine(int id);
   void StopAllCoroutines();
-
- private:
-  bool enabledFlag = true;
 };
 
 }  // namespace engine

@@ -45,7 +45,7 @@ void Engine::Shutdown() {
   for (auto& o : objects)
     if (o && !o->ParentObject()) roots.push_back(o.get());
   for (auto& o : objects)
-    if (o) o->destroyMarked = true;
+    if (o) o->MarkDestroyed();
   for (GameObject* o : roots) DestroyNow(o);
   objects.clear();
   hooks.Clear();
@@ -111,7 +111,7 @@ void Engine::UnloadSceneObjects() {
   // The scene being loaded is already built but not yet registered: it must stay.
   for (auto& o : objects)
     if (o->registered && !o->persistent && !o->ParentObject()) roots.push_back(o.get());
-  for (GameObject* o : roots) o->destroyMarked = true;
+  for (GameObject* o : roots) o->MarkDestroyed();
   for (GameObject* o : roots) DestroyNow(o);
   CompactObjects();
 }

@@ -28,6 +28,7 @@ GameObject::~GameObject() {
 }
 
 void GameObject::RefreshHierarchyActive() {
+  ++leavingChanges;
   // A loop, not recursion: hierarchies may be thousands deep.
   std::vector<GameObject*> stack{this};
   while (!stack.empty()) {

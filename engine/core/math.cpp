@@ -18,6 +18,8 @@ Quaternion Quaternion::AngleAxis(float deg, Vector3 axis) {
   float len = axis.Magnitude();
   if (len == 0) return identity();
   float half = deg * math::Deg2Rad * 0.5f;
+  // No turn (the unused axes of Euler): the same values without the sine and cosine calls.
+  if (half == 0) return {axis.x * (half / len), axis.y * (half / len), axis.z * (half / len), 1};
   float s = std::sin(half) / len;
   return {axis.x * s, axis.y * s, axis.z * s, std::cos(half)};
 }
@@ -28,24 +30,6 @@ Quaternion Quaternion::Euler(float xDeg, float yDeg, float zDeg) {
   Quaternion qy = AngleAxis(yDeg, {0, 1, 0});
   Quaternion qz = AngleAxis(zDeg, {0, 0, 1});
   return (qy * qx * qz).Normalized();
-}
-
-Quaternion Quaternion::operator*(Quaternion o) const {
-  return {w * o.x + x * o.w + y * o.z - z * o.y, w * o.y + y * o.w + z * o.x - x * o.z,
-          w * o.z + z * o.w + x * o.y - y * o.x, w * o.w - x * o.x - y * o.y - z * o.z};
-}
-
-Vector3 Quaternion::operator*(Vector3 v) const {
-  // v' = q v q^-1, expanded.
-  float tx = 2 * (y * v.z - z * v.y), ty = 2 * (z * v.x - x * v.z), tz = 2 * (x * v.y - y * v.x);
-  return {v.x + w * tx + (y * tz - z * ty), v.y + w * ty + (z * tx - x * tz),
-          v.z + w * tz + (x * ty - y * tx)};
-}
-
-Quaternion Quaternion::Normalized() const {
-  float n = std::sqrt(x * x + y * y + z * z + w * w);
-  if (n == 0) return identity();
-  return {x / n, y / n, z / n, w / n};
 }
 
 float Quaternion::Angle(Quaternion a, Quaternion b) {

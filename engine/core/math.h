@@ -67,6 +67,25 @@ struct Quaternion {
   bool operator==(const Quaternion&) const = default;
 };
 
+// Inline: the transform and physics code call these several times per object and frame.
+inline Quaternion Quaternion::operator*(Quaternion o) const {
+  return {w * o.x + x * o.w + y * o.z - z * o.y, w * o.y + y * o.w + z * o.x - x * o.z,
+          w * o.z + z * o.w + x * o.y - y * o.x, w * o.w - x * o.x - y * o.y - z * o.z};
+}
+
+inline Vector3 Quaternion::operator*(Vector3 v) const {
+  // v' = q v q^-1, expanded.
+  float tx = 2 * (y * v.z - z * v.y), ty = 2 * (z * v.x - x * v.z), tz = 2 * (x * v.y - y * v.x);
+  return {v.x + w * tx + (y * tz - z * ty), v.y + w * ty + (z * tx - x * tz),
+          v.z + w * tz + (x * ty - y * tx)};
+}
+
+inline Quaternion Quaternion::Normalized() const {
+  float n = std::sqrt(x * x + y * y + z * z + w * w);
+  if (n == 0) return identity();
+  return {x / n, y / n, z / n, w / n};
+}
+
 /// RGBA colour, channels 0..1.
 struct Color {
   float r = 1, g = 1, b = 1, a = 1;

@@ -77,7 +77,7 @@ void Engine::MarkForDestroy(Object* target) {
   if (!target || !target->IsAlive()) return;
   if (auto* o = dynamic_cast<GameObject*>(target)) {
     if (o->destroyMarked) return;
-    o->destroyMarked = true;
+    o->MarkDestroyed();
   }
   destroyQueue.emplace_back(target, target->GetLifetime());
 }
@@ -153,7 +153,7 @@ void Engine::DestroyNow(GameObject* object) {
   // Children first, so their OnDestroy can still see the parent.
   std::vector<Transform*> kids = object->transform()->children();
   for (Transform* k : kids) {
-    k->gameObject()->destroyMarked = true;
+    k->gameObject()->MarkDestroyed();
     DestroyNow(k->gameObject());
   }
   auto& comps = object->comps;

@@ -3,6 +3,7 @@
 #include "engine/core/scheduled_calls.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "engine/core/error_boundary.h"
 #include "engine/core/log.h"
@@ -108,7 +109,8 @@ void Engine::StopRoutines(const Behaviour* owner, int id) {
 }
 
 void Engine::RunRoutines() {
-  double real = RealTime();
+  // The run's clock is read once, when the first routine waiting on it is reached.
+  std::optional<double> real;
   for (size_t i = 0; i < routines.size(); ++i) {
     RunningRoutine* r = routines[i].get();
     if (r->stopped || !r->life->alive || r->top.done()) continue;
@@ -123,7 +125,10 @@ void Engine::RunRoutines() {
       case RoutineWait::Kind::None:
       case RoutineWait::Kind::NextFrame: ready = true; break;
       case RoutineWait::Kind::GameTime: ready = gameTime + kDueTolerance >= w.until; break;
-      case RoutineWait::Kind::RealTime: ready = real + RunClock::kDueTolerance >= w.until; break;
+      case RoutineWait::Kind::RealTime:
+        if (!real) real = RealTime();
+        ready = *real + RunClock::kDueTolerance >= w.until;
+        break;
       case RoutineWait::Kind::Until: {
         RunGuarded(r->owner, "routine condition", [&] { ready = w.predicate(); });
         break;

@@ -30,6 +30,7 @@ void MaterialOf(const Collider2D& c, float& friction, float& bounciness) {
 void PhysicsSystem::AddCollider(Collider2D& c) {
   c.state->system = this;
   colliders.push_back(&c);
+  newColliders = true;
   Attach(c);
 }
 
@@ -136,9 +137,13 @@ void PhysicsSystem::Refit(Collider2D& c) {
 }
 
 void PhysicsSystem::SyncColliders() {
+  // Each collider is asked whether its object left play only when some object may have.
+  const bool askGone = newColliders || GameObject::LeavingChanges() != seenLeavingChanges;
+  newColliders = false;
+  seenLeavingChanges = GameObject::LeavingChanges();
   std::vector<Collider2D*> gone;
   for (Collider2D* c : colliders) {
-    if (ObjectGone(*c->gameObject())) {
+    if (askGone && ObjectGone(*c->gameObject())) {
       gone.push_back(c);
       continue;
     }

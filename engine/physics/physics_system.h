@@ -103,6 +103,9 @@ class PhysicsSystem : public EngineSystem {
   std::unique_ptr<JointKeeper> joints;
   std::vector<Rigidbody2D*> bodies;
   std::vector<Collider2D*> colliders;
+  // GameObject::LeavingChanges at the last collider sync, and whether colliders joined since.
+  uint64_t seenLeavingChanges = 0;
+  bool newColliders = false;
   // Bodies found gone at the sync, kept for its capacity.
   std::vector<Rigidbody2D*> goneBodies;
   PhysicsSystem* previous = nullptr;
