@@ -27,6 +27,15 @@ GameObject::~GameObject() {
   while (!comps.empty()) comps.pop_back();
 }
 
+uint64_t GameObject::leavingChanges = 0;
+
+uint64_t GameObject::LeavingChanges() { return leavingChanges; }
+
+void GameObject::MarkDestroyed() {
+  destroyMarked = true;
+  ++leavingChanges;
+}
+
 void GameObject::RefreshHierarchyActive() {
   ++leavingChanges;
   // A loop, not recursion: hierarchies may be thousands deep.

@@ -108,7 +108,7 @@ class GameObject : public Object {
   /// Moves on whenever an object may have left play: marked for destruction, deactivated or
   /// moved in the hierarchy. Equal to a value read before: every object then active and unmarked
   /// (itself and above) still is, so a reader can skip asking each one.
-  static uint64_t LeavingChanges() { return leavingChanges; }
+  static uint64_t LeavingChanges();
   /// The engine whose world holds this object; nullptr while the scene or template it comes
   /// from is still being built.
   Engine* SceneEngine() const { return registered ? engine : nullptr; }
@@ -120,11 +120,8 @@ class GameObject : public Object {
   void SetActiveInternal(bool value, bool runHooks);
   /// Recomputes activeInHierarchy of this object and its descendants (after a change above).
   void RefreshHierarchyActive();
-  void MarkDestroyed() {
-    destroyMarked = true;
-    ++leavingChanges;
-  }
-  static inline uint64_t leavingChanges = 0;
+  void MarkDestroyed();
+  static uint64_t leavingChanges;
 
   std::string objectName;
   std::string objectTag = "Untagged";

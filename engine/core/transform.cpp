@@ -10,7 +10,25 @@ namespace {
 uint64_t lastStamp = 0;
 }
 
-void Transform::Touch() { stamp = ++lastStamp; }
+std::vector<Transform::StampEntry>& Transform::stampTable = *new std::vector<Transform::StampEntry>;
+std::vector<uint32_t>& Transform::freeSlots = *new std::vector<uint32_t>;
+
+Transform::Transform() {
+  if (freeSlots.empty()) {
+    slot = static_cast<uint32_t>(stampTable.size());
+    stampTable.emplace_back();
+  } else {
+    slot = freeSlots.back();
+    freeSlots.pop_back();
+    stampTable[slot] = StampEntry{};
+  }
+}
+
+// A transform goes after its children (or with them, when a built scene is dropped), so no
+// live transform links to the slot given back.
+Transform::~Transform() { freeSlots.push_back(slot); }
+
+void Transform::Touch() { stampTable[slot].stamp = ++lastStamp; }
 
 void Transform::SetLocalPosition(Vector3 p) {
   localPos = p;
@@ -71,6 +89,7 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
   Quaternion worldRot = rotation();
   if (parentT) std::erase(parentT->kids, this);
   parentT = newParent;
+  stampTable[slot].parent = parentT ? parentT->slot : kNoSlot;
   Touch();
   if (parentT) parentT->kids.push_back(this);
   if (GameObject* o = gameObject()) o->RefreshHierarchyActive();

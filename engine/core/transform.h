@@ -13,6 +13,11 @@ namespace engine {
 /// from the parent chain on demand (a few multiplications per level).
 class Transform : public Component {
  public:
+  Transform();
+  ~Transform() override;
+  Transform(const Transform&) = delete;
+  Transform& operator=(const Transform&) = delete;
+
   Vector3 localPosition() const { return localPos; }
   void SetLocalPosition(Vector3 p);
   Quaternion localRotation() const { return localRot; }
@@ -54,17 +59,32 @@ class Transform : public Component {
   /// Changes whenever this transform or one above it is set (pose, scale or parent), and never
   /// returns to an earlier value: a stamp equal to one read before means the world pose is the
   /// same, so a reader can skip deriving it.
-  uint64_t ChangeStamp() const {
-    uint64_t newest = stamp;
-    for (const Transform* p = parentT; p; p = p->parentT) newest = p->stamp > newest ? p->stamp : newest;
+  uint64_t ChangeStamp() const { return ChangeStampAt(slot); }
+  /// This transform's place in one compact table of stamps and parent links, fixed for its
+  /// life: a reader that checks many transforms at every step keeps it and calls ChangeStampAt,
+  /// which reads that table only, not the transforms.
+  uint32_t StampSlot() const { return slot; }
+  static uint64_t ChangeStampAt(uint32_t slot) {
+    uint64_t newest = 0;
+    for (uint32_t s = slot; s != kNoSlot; s = stampTable[s].parent)
+      newest = stampTable[s].stamp > newest ? stampTable[s].stamp : newest;
     return newest;
   }
 
  private:
   friend class GameObject;
   friend class Engine;
+  struct StampEntry {
+    uint64_t stamp = 0;
+    uint32_t parent = kNoSlot;
+  };
+  static constexpr uint32_t kNoSlot = 0xffffffffu;
+  // Never freed: a transform destroyed during the program's exit still finds them.
+  static std::vector<StampEntry>& stampTable;
+  static std::vector<uint32_t>& freeSlots;
+
   void Touch();
-  uint64_t stamp = 0;
+  uint32_t slot;
   Vector3 localPos;
   Quaternion localRot;
   Vector3 localScl = Vector3::one();

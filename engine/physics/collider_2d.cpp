@@ -46,9 +46,15 @@ void Collider2D::SetOffset(Vector2 value) {
   ShapeChanged();
 }
 
-void Collider2D::ShapeChanged() { state->shapeChanged = true; }
+void Collider2D::ShapeChanged() {
+  state->shapeChanged = true;
+  if (state->system) state->system->recheckColliders = true;
+}
 
-void Collider2D::SetSharedMaterial(std::shared_ptr<PhysicsMaterial2D> m) { material = std::move(m); }
+void Collider2D::SetSharedMaterial(std::shared_ptr<PhysicsMaterial2D> m) {
+  material = std::move(m);
+  if (state->system) state->system->recheckColliders = true;
+}
 
 Rigidbody2D* Collider2D::attachedRigidbody() const {
   if (state->body) return state->rigidbody;

@@ -30,13 +30,15 @@ void MaterialOf(const Collider2D& c, float& friction, float& bounciness) {
 void PhysicsSystem::AddCollider(Collider2D& c) {
   c.state->system = this;
   colliders.push_back(&c);
-  newColliders = true;
+  watches.push_back({&c, c.transform()->StampSlot(), 0, true});
+  recheckColliders = true;
   Attach(c);
 }
 
 void PhysicsSystem::RemoveCollider(Collider2D& c) {
   Detach(c);
   std::erase(colliders, &c);
+  std::erase_if(watches, [&c](const ColliderWatch& w) { return w.collider == &c; });
   c.state->system = nullptr;
 }
 
@@ -82,6 +84,7 @@ void PhysicsSystem::BuildFixtures(Collider2D& c) {
   const Transform& t = *c.transform();
   c.GetShape(s.shape);
   s.shapeChanged = false;
+  recheckColliders = true;
   float bodyAngle;
   b2Transform bodyPose = ShapePose(s, bodyAngle);
   s.map = MapToBody(t, bodyPose);
@@ -138,23 +141,28 @@ void PhysicsSystem::Refit(Collider2D& c) {
 
 void PhysicsSystem::SyncColliders() {
   // Each collider is asked whether its object left play only when some object may have.
-  const bool askGone = newColliders || GameObject::LeavingChanges() != seenLeavingChanges;
-  newColliders = false;
+  const bool recheck = recheckColliders;
+  const bool askGone = recheck || GameObject::LeavingChanges() != seenLeavingChanges;
+  recheckColliders = false;
   seenLeavingChanges = GameObject::LeavingChanges();
   std::vector<Collider2D*> gone;
-  for (Collider2D* c : colliders) {
+  for (ColliderWatch& w : watches) {
+    Collider2D* c = w.collider;
     if (askGone && ObjectGone(*c->gameObject())) {
       gone.push_back(c);
       continue;
     }
+    // A quiet collider (static, no material, no field set, its transform and those above it
+    // untouched) costs one read of the transforms' stamp table.
+    uint64_t stamp = Transform::ChangeStampAt(w.stampSlot);
+    if (stamp == w.seenStamp && !w.restless && !recheck) continue;
     ColliderState& s = *c->state;
     if (!s.body) continue;
-    // A quiet collider costs its transform's stamp, its flags and its material: its outline is
-    // rebuilt only when a setter said it changed, its pose derived only when the stamp moved.
-    uint64_t stamp = c->transform()->ChangeStamp();
-    if (stamp == s.seenStamp && !s.shapeChanged && !(s.rigidbody && BodyMoved(s)) && !MaterialChanged(*c))
-      continue;
-    Resync(*c, stamp);
+    if (stamp != s.seenStamp || s.shapeChanged || (s.rigidbody && BodyMoved(s)) || MaterialChanged(*c))
+      Resync(*c, stamp);
+    w.seenStamp = s.seenStamp;
+    // Its body may move, or its material's fields change, without telling: asked every step.
+    w.restless = s.rigidbody || c->material;
   }
   for (Collider2D* c : gone) RemoveCollider(*c);
 }

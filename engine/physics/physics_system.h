@@ -103,9 +103,18 @@ class PhysicsSystem : public EngineSystem {
   std::unique_ptr<JointKeeper> joints;
   std::vector<Rigidbody2D*> bodies;
   std::vector<Collider2D*> colliders;
-  // GameObject::LeavingChanges at the last collider sync, and whether colliders joined since.
+  // What the collider sync reads of each collider at every step, kept together.
+  struct ColliderWatch {
+    Collider2D* collider;
+    uint32_t stampSlot;   // of its transform (Transform::StampSlot)
+    uint64_t seenStamp;   // the stamp its fixtures were last brought in line with
+    bool restless;        // on a body or with a material: checked at every step
+  };
+  std::vector<ColliderWatch> watches;
+  // GameObject::LeavingChanges at the last collider sync; set when a collider joined, was built
+  // or had a field set since, so that the next sync checks every one.
   uint64_t seenLeavingChanges = 0;
-  bool newColliders = false;
+  bool recheckColliders = false;
   // Bodies found gone at the sync, kept for its capacity.
   std::vector<Rigidbody2D*> goneBodies;
   PhysicsSystem* previous = nullptr;

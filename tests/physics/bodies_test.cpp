@@ -1,5 +1,6 @@
 // Bodies and colliders following their objects: types, mass, transforms, shapes and overlap tests.
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <optional>
@@ -138,6 +139,81 @@ TEST_P(OverlapTest, FindsOnlyCollidersOnTheMasksLayersSolidOnesFirst) {
   ASSERT_NE(hit, nullptr);
   EXPECT_EQ(hit->gameObject()->name(), GetParam().expected);
 }
+
+// Destroys its target from FixedUpdate and counts the world's bodies in the Update after that
+// step: the world must not have waited for the end of the frame.
+class DestroyerInFixedUpdate : public Behaviour {
+ public:
+  GameObject* target = nullptr;
+  PhysicsSystem* physics = nullptr;
+  int bodiesAfterStep = -1;
+  void FixedUpdate() override {
+    if (target) Destroy(target);
+    target = nullptr;
+  }
+  void Update() override {
+    if (bodiesAfterStep < 0) bodiesAfterStep = physics->BodyCount();
+  }
+};
+
+struct DestroyCase {
+  const char* name;
+  bool destroyParent;  // destroy the floor's parent rather than the floor
+};
+
+void PrintTo(const DestroyCase& c, std::ostream* os) { *os << c.name; }
+
+class DestroyInStepTest : public BodiesTest, public ::testing::WithParamInterface<DestroyCase> {};
+
+TEST_P(DestroyInStepTest, AColliderDestroyedInFixedUpdateIsOutOfThatStep) {
+  GameObject* holder = Make("Holder", {0, 0});
+  GameObject* floor = Floor("Floor", {5, 0}, {1, 1});
+  floor->transform()->SetParent(holder->transform());
+  Frames(2);
+  const int bodies = physics->BodyCount();
+  auto* destroyer = Make("Destroyer", {0, 0})->AddComponent<DestroyerInFixedUpdate>();
+  destroyer->target = GetParam().destroyParent ? holder : floor;
+  destroyer->physics = physics.get();
+  Frames(1);
+  EXPECT_EQ(destroyer->bodiesAfterStep, bodies - 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Targets, DestroyInStepTest,
+                         ::testing::Values(DestroyCase{"TheObject", false}, DestroyCase{"ItsParent", true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A material given to a collider already in the world, or a change to the fields of the one it
+// has, reaches its fixtures before the next step.
+struct MaterialEdit {
+  const char* name;
+  bool editFields;  // change the fields of the material it has rather than give it one
+};
+
+void PrintTo(const MaterialEdit& c, std::ostream* os) { *os << c.name; }
+
+class MaterialEditTest : public BodiesTest, public ::testing::WithParamInterface<MaterialEdit> {};
+
+TEST_P(MaterialEditTest, ABallBouncesOffAFloorMadeBouncyAfterItEnteredTheWorld) {
+  auto* floor = Floor("Floor", {0, 0}, {4, 1})->GetComponent<Collider2D>();
+  auto material = std::make_shared<PhysicsMaterial2D>();
+  if (GetParam().editFields) floor->SetSharedMaterial(material);
+  auto* ball = Crate("Ball", {0, 4}, {0.5f, 0.5f})->GetComponent<Rigidbody2D>();
+  Frames(3);
+  if (GetParam().editFields)
+    material->bounciness = 0.8f;
+  else
+    floor->SetSharedMaterial(std::make_shared<PhysicsMaterial2D>(PhysicsMaterial2D{0.4f, 0.8f}));
+  float fastestUp = 0;
+  for (int i = 0; i < 80; ++i) {
+    Frames(1);
+    fastestUp = std::max(fastestUp, ball->velocity().y);
+  }
+  EXPECT_GT(fastestUp, 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(Edits, MaterialEditTest,
+                         ::testing::Values(MaterialEdit{"GivenOne", false}, MaterialEdit{"FieldsOfItsOwn", true}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 INSTANTIATE_TEST_SUITE_P(Masks, OverlapTest,
                          ::testing::Values(OverlapCase{"NoLayers", {}, nullptr},
