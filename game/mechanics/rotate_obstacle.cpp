@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <exception>
 
 #include "engine/core/time.h"
 #include "game/mechanics/lookups.h"
@@ -30,27 +31,32 @@ void RotateObstacle::OnTriggerEnter2D(engine::Collider2D* other) {
 
 engine::Routine RotateObstacle::RoutineRotate() {
   isRotating = true;
-  // Each move is a run of its own: one that fails (no arm) ends with its error and the swing goes on.
+  // The moves run inside this one routine rather than as routines of their own, so a swing makes
+  // no allocation. A move that fails (no arm) ends with its error line and the swing goes on.
   while (true) {
-    engine::Routine down = RotateToAngle(0);
-    co_await engine::Guarded{down};
-    co_await engine::Seconds{kPause};
-    engine::Routine up = RotateToAngle(-90);
-    co_await engine::Guarded{up};
-    co_await engine::Seconds{kPause};
+    for (float angle : {0.0f, -90.0f}) {
+      std::exception_ptr failed;
+      try {
+        const engine::Quaternion target = CompareTag(Tags::Reverse) ? engine::Quaternion::Euler(0, 180, angle)
+                                                                     : engine::Quaternion::Euler(0, 0, angle);
+        while (!MoveStep(target)) co_await engine::NextFrame{};
+      } catch (...) {
+        failed = std::current_exception();
+      }
+      if (failed) engine::LogRoutineError(this, failed);
+      co_await engine::Seconds{kPause};
+    }
   }
 }
 
-engine::Routine RotateObstacle::RotateToAngle(float targetAngle) {
-  const engine::Quaternion target = CompareTag(Tags::Reverse) ? engine::Quaternion::Euler(0, 180, targetAngle)
-                                                               : engine::Quaternion::Euler(0, 0, targetAngle);
-  while (true) {
-    engine::Transform* arm = daste_tigh1->transform();
-    if (AngleBetween(arm->rotation(), target) <= kCloseEnough) break;
-    arm->SetRotation(engine::Quaternion::Lerp(arm->rotation(), target, engine::Time::deltaTime() * rotationSpeed));
-    co_await engine::NextFrame{};
+bool RotateObstacle::MoveStep(engine::Quaternion target) {
+  engine::Transform* arm = daste_tigh1->transform();
+  if (AngleBetween(arm->rotation(), target) <= kCloseEnough) {
+    arm->SetRotation(target);
+    return true;
   }
-  daste_tigh1->transform()->SetRotation(target);
+  arm->SetRotation(engine::Quaternion::Lerp(arm->rotation(), target, engine::Time::deltaTime() * rotationSpeed));
+  return false;
 }
 
 }  // namespace game

@@ -24,7 +24,8 @@ class RotateObstacle : public engine::Behaviour {
 
  private:
   engine::Routine RoutineRotate();
-  engine::Routine RotateToAngle(float targetAngle);
+  /// One frame of a move toward `target`: true once the arm is there (snapped onto it).
+  bool MoveStep(engine::Quaternion target);
 
   bool isRotating = false;
 };
