@@ -36,6 +36,7 @@ void PhysicsSystem::AddBody(Rigidbody2D& rb) {
   BodyState& s = *rb.state;
   s.system = this;
   bodies.push_back(&rb);
+  newBodies = true;
   const Transform& t = *rb.transform();
   b2BodyDef def;
   def.type = ToBox2D(rb.type);
@@ -100,8 +101,12 @@ void PhysicsSystem::ApplyMass(Rigidbody2D& rb) {
 
 void PhysicsSystem::SyncBodies(float dt) {
   goneBodies.clear();
+  // Each body is asked whether its object left play only when some object may have.
+  const bool askGone = newBodies || GameObject::LeavingChanges() != bodiesSeenLeavingChanges;
+  newBodies = false;
+  bodiesSeenLeavingChanges = GameObject::LeavingChanges();
   for (Rigidbody2D* rb : bodies) {
-    if (ObjectGone(*rb->gameObject())) {
+    if (askGone && ObjectGone(*rb->gameObject())) {
       goneBodies.push_back(rb);
       continue;
     }

@@ -115,6 +115,9 @@ class PhysicsSystem : public EngineSystem {
   // or had a field set since, so that the next sync checks every one.
   uint64_t seenLeavingChanges = 0;
   bool recheckColliders = false;
+  // GameObject::LeavingChanges at the last body sync, and whether bodies joined since.
+  uint64_t bodiesSeenLeavingChanges = 0;
+  bool newBodies = false;
   // Bodies found gone at the sync, kept for its capacity.
   std::vector<Rigidbody2D*> goneBodies;
   PhysicsSystem* previous = nullptr;
