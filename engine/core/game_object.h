@@ -139,6 +139,22 @@ class GameObject : public Object {
   Engine* engine = nullptr;
 };
 
+/// For a pass over many objects: whether any may have left play since this watch's last pass
+/// (GameObject::LeavingChanges moved), so that the pass asks each object only then.
+class LeavingWatch {
+ public:
+  /// True when objects may have left since the last call, or when `checkAll` asks for it anyway.
+  bool MayHaveLeft(bool checkAll) {
+    const uint64_t now = GameObject::LeavingChanges();
+    const bool changed = checkAll || now != seen;
+    seen = now;
+    return changed;
+  }
+
+ private:
+  uint64_t seen = 0;
+};
+
 template <class T>
 T* Component::GetComponent() const {
   return owner ? owner->GetComponent<T>() : nullptr;

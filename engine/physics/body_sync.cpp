@@ -102,9 +102,8 @@ void PhysicsSystem::ApplyMass(Rigidbody2D& rb) {
 void PhysicsSystem::SyncBodies(float dt) {
   goneBodies.clear();
   // Each body is asked whether its object left play only when some object may have.
-  const bool askGone = newBodies || GameObject::LeavingChanges() != bodiesSeenLeavingChanges;
+  const bool askGone = bodiesLeaving.MayHaveLeft(newBodies);
   newBodies = false;
-  bodiesSeenLeavingChanges = GameObject::LeavingChanges();
   for (Rigidbody2D* rb : bodies) {
     if (askGone && ObjectGone(*rb->gameObject())) {
       goneBodies.push_back(rb);

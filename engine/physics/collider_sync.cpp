@@ -142,9 +142,8 @@ void PhysicsSystem::Refit(Collider2D& c) {
 void PhysicsSystem::SyncColliders() {
   // Each collider is asked whether its object left play only when some object may have.
   const bool recheck = recheckColliders;
-  const bool askGone = recheck || GameObject::LeavingChanges() != seenLeavingChanges;
+  const bool askGone = collidersLeaving.MayHaveLeft(recheck);
   recheckColliders = false;
-  seenLeavingChanges = GameObject::LeavingChanges();
   std::vector<Collider2D*> gone;
   for (ColliderWatch& w : watches) {
     Collider2D* c = w.collider;

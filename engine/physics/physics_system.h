@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/core/engine_system.h"
+#include "engine/core/game_object.h"
 #include "engine/core/layer_mask.h"
 #include "engine/core/math.h"
 #include "engine/physics/collider_2d.h"
@@ -111,12 +112,13 @@ class PhysicsSystem : public EngineSystem {
     bool restless;        // on a body or with a material: checked at every step
   };
   std::vector<ColliderWatch> watches;
-  // GameObject::LeavingChanges at the last collider sync; set when a collider joined, was built
-  // or had a field set since, so that the next sync checks every one.
-  uint64_t seenLeavingChanges = 0;
+  // Whether objects may have left play since the last collider sync; recheckColliders is set
+  // when a collider joined, was built or had a field set since, so that the next sync checks
+  // every one.
+  LeavingWatch collidersLeaving;
   bool recheckColliders = false;
-  // GameObject::LeavingChanges at the last body sync, and whether bodies joined since.
-  uint64_t bodiesSeenLeavingChanges = 0;
+  // The same for the body sync, and whether bodies joined since.
+  LeavingWatch bodiesLeaving;
   bool newBodies = false;
   // Bodies found gone at the sync, kept for its capacity.
   std::vector<Rigidbody2D*> goneBodies;
