@@ -6,6 +6,7 @@
 #include <stdexcept>
 
 #include "engine/core/log.h"
+#include "engine/render/first_present_stamp.h"
 #include "engine/render/png_file.h"
 #include "engine/render/render.h"
 
@@ -117,6 +118,7 @@ void SdlWindow::Present() {
   SDL_SetRenderTarget(sdl, nullptr);
   if (target) SDL_RenderCopy(sdl, target, nullptr, nullptr);
   SDL_RenderPresent(sdl);
+  StampFirstPresent();
 }
 
 int SdlWindow::RefreshRate() const {

@@ -1,10 +1,13 @@
 // The smallest SDL2 window program that presents one full-screen texture per frame at 60 Hz: the
 // yardstick for the game's window (start to first present, memory, CPU per second of play).
-// Usage: minimal_window_program [SECONDS]; without SECONDS it presents one frame and quits.
+// Usage: minimal_window_program [SECONDS]; without SECONDS it presents one frame and quits. Its
+// first present is stamped as the game's is (TRAPSTAGE_FIRST_PRESENT_FILE).
 #include <SDL.h>
 
 #include <cstdlib>
 #include <vector>
+
+#include "engine/render/first_present_stamp.h"
 
 int main(int argc, char** argv) {
   double seconds = argc > 1 ? std::atof(argv[1]) : 0;
@@ -26,6 +29,7 @@ int main(int argc, char** argv) {
     }
     SDL_RenderCopy(renderer, texture, nullptr, nullptr);
     SDL_RenderPresent(renderer);
+    engine::StampFirstPresent();
     if (static_cast<double>(frame + 1) / 60.0 >= seconds) break;
     // Paced to 60 Hz, as a display without vsync needs.
     Uint64 due = start + static_cast<Uint64>(static_cast<double>(frame + 1) * static_cast<double>(frequency) / 60.0);
