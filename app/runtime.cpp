@@ -195,6 +195,7 @@ int Run(const CommandLine& cl) {
       float dt = static_cast<float>(fixedFrame);
       if (pacer) dt = std::min(static_cast<float>(pacer->FrameStart(SteadySeconds())), kLongestLiveFrame);
       engine.Frame(dt);
+      systems->FrameEnded();
       if (pacer) std::this_thread::sleep_for(std::chrono::duration<double>(pacer->FrameEnd(SteadySeconds())));
       ++frames;
       if (networked && !pacer)
@@ -216,8 +217,12 @@ int Run(const CommandLine& cl) {
       std::printf("trapstage: ran %ld frames, %.2f s of game time; scenes: %s\n", frames, engine.GameTime(),
                   trail.Text().c_str());
     engine.Shutdown();
+    // On disk before the window and the sound device close: closing a device waits for its
+    // last buffers to play out, and a quit must never cost progress to a device that is slow
+    // (or stuck) closing, or to the player ending the process once the window is gone.
+    store.Save();
   }
-  store.Save();
+  store.Save();  // whatever the systems' teardown wrote
   engine::PlayerPrefs::Bind(nullptr);
   return status;
 }

@@ -22,7 +22,8 @@ struct Systems::Parts {
   std::unique_ptr<engine::PhysicsSystem> physics;
   std::unique_ptr<engine::AudioSystem> audio;
   std::unique_ptr<engine::RenderSystem> render;
-  engine::SdlWindow* window = nullptr;  // null when drawing offscreen
+  engine::SdlWindow* window = nullptr;     // null when drawing offscreen
+  engine::DeferredAudio* sound = nullptr;  // the device still to open; null headless or once started
 };
 
 namespace {
@@ -90,15 +91,21 @@ Systems::Systems(engine::Engine& engine, const CommandLine& cl) : parts(std::mak
   parts->network = std::make_unique<engine::NetworkSystem>(engine);
   parts->events = std::make_unique<engine::EventSystem>(engine);
   parts->physics = std::make_unique<engine::PhysicsSystem>(engine);
-  engine::DeferredAudio* deferred = nullptr;
-  parts->audio = std::make_unique<engine::AudioSystem>(engine, MakeAudio(cl.headless, deferred));
+  parts->audio = std::make_unique<engine::AudioSystem>(engine, MakeAudio(cl.headless, parts->sound));
   auto window = MakeWindow(cl.headless, parts->window);
   // Offscreen frames are only ever seen as a screenshot: draw just that one.
   auto schedule = parts->window ? engine::DrawSchedule::EveryFrame : engine::DrawSchedule::ForScreenshots;
   parts->render = std::make_unique<engine::RenderSystem>(engine, std::move(window), schedule);
-  // The sound device opens beside the first frames. Only after the window: SDL must not start
-  // two of its subsystems on two threads at once.
-  if (deferred) deferred->Open(&engine::OpenSdlAudio);
+}
+
+void Systems::FrameEnded() {
+  if (!parts->sound) return;
+  // Opening the device loads the mixer's libraries and starts the sound system, which would
+  // hold up the first frame (the loader's lock, the processor): it opens once that frame is on
+  // screen, and playing sources start on it from their positions when it arrives. It always
+  // opens after the window: SDL must not start two of its subsystems on two threads at once.
+  parts->sound->Open(&engine::OpenSdlAudio);
+  parts->sound = nullptr;
 }
 
 Systems::~Systems() {

@@ -31,6 +31,10 @@ class Systems {
   bool Windowed() const;
   /// The window's display refresh rate in Hz; 0 when unknown or offscreen.
   int RefreshRate() const;
+  /// Call after each frame. After the first, starts what that frame does not need: the sound
+  /// device opens beside the frames that follow, so that it delays nothing on the way to the
+  /// first picture.
+  void FrameEnded();
 
  private:
   struct Parts;

@@ -81,10 +81,11 @@ class SilentAudio : public AudioBackend {
   void SetVolume(const AudioSource& source) override;
 };
 
-/// A device backend opened on a worker thread, so that the first frame does not wait for the
-/// sound system (probing the drivers takes about 100 ms). Until the device is there playback is
-/// silent and sources keep their positions; at the end of the frame in which it arrives, every
-/// playing source starts on it from its position. When none opens, playback stays silent.
+/// A device backend opened on a worker thread, so that no frame waits for the sound system
+/// (loading the mixer and probing the drivers takes tens of milliseconds; the app starts it once
+/// its first frame is on screen). Until the device is there playback is silent and sources keep
+/// their positions; at the end of the frame in which it arrives, every playing source starts on
+/// it from its position. When none opens, playback stays silent.
 class DeferredAudio : public AudioBackend {
  public:
   using Opener = std::function<std::unique_ptr<AudioBackend>()>;

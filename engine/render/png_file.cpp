@@ -94,19 +94,21 @@ unsigned char Paeth(int a, int b, int c) {
   return static_cast<unsigned char>(pb <= pc ? b : c);
 }
 
-// Undoes the rows' filters (each row: one filter byte, then 4 bytes a pixel) into `pixels`;
-// false for an unknown filter.
-bool Unfilter(const unsigned char* raw, uint32_t width, uint32_t height, unsigned char* pixels, int pitch) {
+// Undoes the rows' filters in place: `image` holds the inflated rows (each one filter byte, then
+// 4 bytes a pixel) and ends up holding the pixels, rows packed from its start. Each row's pixels
+// land before its own filtered bytes, and a byte is read before anything is written over it, so
+// no second buffer is needed. False for an unknown filter.
+bool UnfilterInPlace(unsigned char* image, uint32_t width, uint32_t height) {
   const size_t stride = static_cast<size_t>(width) * 4;
   std::vector<unsigned char> zeroRow(stride, 0);
   for (uint32_t y = 0; y < height; ++y) {
-    const unsigned char* in = raw + y * (stride + 1);
+    const unsigned char* in = image + y * (stride + 1);
     unsigned char filter = *in++;
-    unsigned char* out = pixels + static_cast<size_t>(y) * pitch;
-    const unsigned char* up = y ? out - pitch : zeroRow.data();
+    unsigned char* out = image + y * stride;
+    const unsigned char* up = y ? out - stride : zeroRow.data();
     switch (filter) {
       case 0:
-        std::memcpy(out, in, stride);
+        std::memmove(out, in, stride);
         break;
       case 1:
         for (size_t i = 0; i < stride; ++i) out[i] = static_cast<unsigned char>(in[i] + (i >= 4 ? out[i - 4] : 0));
@@ -164,23 +166,27 @@ SDL_Surface* DecodeCommonPng(const std::string& path) {
   uint32_t width = 0, height = 0;
   std::vector<unsigned char> data;
   if (!CommonImageData(file, width, height, data)) return nullptr;
-  // The whole zlib stream must hold exactly the filtered rows.
-  // Not zeroed first: the inflater writes every byte or the image is refused.
-  size_t rawSize = static_cast<size_t>(height) * (static_cast<size_t>(width) * 4 + 1);
-  auto raw = std::make_unique_for_overwrite<unsigned char[]>(rawSize);
+  // The whole zlib stream must hold exactly the filtered rows. They are inflated into the buffer
+  // that becomes the surface's pixels, which is not zeroed first: the inflater writes every byte
+  // or the image is refused.
+  const size_t stride = static_cast<size_t>(width) * 4;
+  const size_t rawSize = static_cast<size_t>(height) * (stride + 1);
+  std::unique_ptr<unsigned char, decltype(&SDL_free)> image(static_cast<unsigned char*>(SDL_malloc(rawSize)), SDL_free);
   std::unique_ptr<libdeflate_decompressor, decltype(&libdeflate_free_decompressor)> inflater(
       libdeflate_alloc_decompressor(), libdeflate_free_decompressor);
   size_t used = 0;
-  if (!inflater || libdeflate_zlib_decompress_ex(inflater.get(), data.data(), data.size(), raw.get(), rawSize,
-                                                 &used, nullptr) != LIBDEFLATE_SUCCESS ||
-      used != data.size())
+  if (!image || !inflater ||
+      libdeflate_zlib_decompress_ex(inflater.get(), data.data(), data.size(), image.get(), rawSize, &used,
+                                    nullptr) != LIBDEFLATE_SUCCESS ||
+      used != data.size() || !UnfilterInPlace(image.get(), width, height))
     return nullptr;
-  SDL_Surface* pixels = SDL_CreateRGBSurfaceWithFormat(0, static_cast<int>(width), static_cast<int>(height), 32,
-                                                       SDL_PIXELFORMAT_RGBA32);
-  if (pixels && !Unfilter(raw.get(), width, height, static_cast<unsigned char*>(pixels->pixels), pixels->pitch)) {
-    SDL_FreeSurface(pixels);
-    pixels = nullptr;
-  }
+  SDL_Surface* pixels = SDL_CreateRGBSurfaceWithFormatFrom(image.get(), static_cast<int>(width),
+                                                           static_cast<int>(height), 32, static_cast<int>(stride),
+                                                           SDL_PIXELFORMAT_RGBA32);
+  if (!pixels) return nullptr;
+  // The surface owns the buffer from here: SDL_FreeSurface frees what it did not borrow.
+  pixels->flags &= ~SDL_PREALLOC;
+  image.release();
   return pixels;
 }
 
