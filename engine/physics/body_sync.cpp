@@ -35,9 +35,9 @@ void CollectColliders(GameObject* o, std::vector<Collider2D*>& out) {
 void PhysicsSystem::AddBody(Rigidbody2D& rb) {
   BodyState& s = *rb.state;
   s.system = this;
-  bodies.push_back(&rb);
+  Transform& t = *rb.transform();
   newBodies = true;
-  const Transform& t = *rb.transform();
+  moveTargets = moveTargets || s.hasMoveTarget;
   b2BodyDef def;
   def.type = ToBox2D(rb.type);
   def.position.Set(t.position().x, t.position().y);
@@ -51,6 +51,9 @@ void PhysicsSystem::AddBody(Rigidbody2D& rb) {
   def.userData.pointer = reinterpret_cast<uintptr_t>(&rb);
   s.link.body = world->CreateBody(&def);
   s.link.Reset(t);
+  s.syncedScale = t.lossyScale();
+  s.translatingSince = s.link.syncedStamp;
+  bodyRows.push_back({&rb, rb.gameObject(), &s, &t, t.StampSlot(), s.link.syncedStamp});
   // Colliders below that rode on an outer body, or sat static while this one was not yet in.
   std::vector<Collider2D*> below;
   CollectColliders(rb.gameObject(), below);
@@ -67,7 +70,7 @@ void PhysicsSystem::AddBody(Rigidbody2D& rb) {
 
 void PhysicsSystem::RemoveBody(Rigidbody2D& rb) {
   BodyState& s = *rb.state;
-  std::erase(bodies, &rb);
+  std::erase_if(bodyRows, [&rb](const BodyRow& row) { return row.rigidbody == &rb; });
   s.system = nullptr;
   b2Body* body = s.link.body;
   if (!body) return;
@@ -104,21 +107,31 @@ void PhysicsSystem::SyncBodies(float dt) {
   // Each body is asked whether its object left play only when some object may have.
   const bool askGone = bodiesLeaving.MayHaveLeft(newBodies);
   newBodies = false;
-  for (Rigidbody2D* rb : bodies) {
-    if (askGone && ObjectGone(*rb->gameObject())) {
-      goneBodies.push_back(rb);
+  const bool askTargets = moveTargets;
+  moveTargets = false;
+  for (BodyRow& row : bodyRows) {
+    if (askGone && ObjectGone(*row.object)) {
+      goneBodies.push_back(row.rigidbody);
       continue;
     }
-    BodyState& s = *rb->state;
+    // A body whose transform is untouched and that has no target costs this row and the stamp table.
+    const uint64_t stamp = Transform::ChangeStampAt(row.stampSlot);
+    if (stamp == row.syncedStamp && !askTargets) continue;
+    row.syncedStamp = stamp;
+    BodyState& s = *row.state;
     b2Body* body = s.link.body;
     b2Vec2 position;
     float angle = 0;
-    bool moved = s.link.TakeTransformPose(*rb->transform(), position, angle);
+    const bool changed = stamp != s.link.syncedStamp;
+    const Quaternion rotationBefore = s.link.syncedRotation;
+    bool moved = s.link.TakeTransformPose(*row.transform, stamp, position, angle);
+    if (changed) NoteTransformChange(s, *row.transform, moved, rotationBefore);
     if (s.hasMoveTarget) {
       s.hasMoveTarget = false;
       if (!moved) angle = body->GetAngle();
       position.Set(s.moveTarget.x, s.moveTarget.y);
       moved = true;
+      s.translatingSince = kNeverStamp;
     }
     if (!moved) continue;
     if (body->GetType() == b2_kinematicBody && s.drive.Start(body, position, angle, dt)) {
@@ -135,6 +148,16 @@ void PhysicsSystem::SyncBodies(float dt) {
   for (Rigidbody2D* rb : goneBodies) RemoveBody(*rb);
 }
 
+void PhysicsSystem::NoteTransformChange(BodyState& s, const Transform& t, bool moved, Quaternion rotationBefore) {
+  const Vector3 scale = t.lossyScale();
+  const bool turnedOrScaled = s.link.syncedRotation != rotationBefore || scale != s.syncedScale;
+  s.syncedScale = scale;
+  // A moved body is put on its transform's pose; one left where it is stays off it if it was.
+  if (moved ? s.translatingSince == kNeverStamp || turnedOrScaled
+            : turnedOrScaled && s.translatingSince != kNeverStamp)
+    s.translatingSince = s.link.syncedStamp;
+}
+
 b2Transform PhysicsSystem::ShapePose(const ColliderState& s, float& angle) {
   if (s.rigidbody && s.rigidbody->state->driving) {
     angle = s.rigidbody->state->driveAngle;
@@ -145,13 +168,21 @@ b2Transform PhysicsSystem::ShapePose(const ColliderState& s, float& angle) {
 }
 
 void PhysicsSystem::WriteBack() {
-  for (Rigidbody2D* rb : bodies) {
-    BodyState& s = *rb->state;
+  for (BodyRow& row : bodyRows) {
+    BodyState& s = *row.state;
     if (s.driving) {
       s.drive.Finish();
       s.driving = false;
     }
-    s.link.PushToTransform(*rb->transform());
+    const float angleBefore = s.link.syncedAngle;
+    if (!s.link.PushToTransform(*row.transform)) continue;
+    row.syncedStamp = s.link.syncedStamp;
+    // Under a parent the transform may round off the body's pose.
+    b2Vec2 p = s.link.body->GetPosition();
+    if (s.link.syncedPosition.x != p.x || s.link.syncedPosition.y != p.y)
+      s.translatingSince = kNeverStamp;
+    else if (s.translatingSince == kNeverStamp || s.link.syncedAngle != angleBefore)
+      s.translatingSince = s.link.syncedStamp;
   }
 }
 

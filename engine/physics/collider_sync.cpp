@@ -30,7 +30,7 @@ void MaterialOf(const Collider2D& c, float& friction, float& bounciness) {
 void PhysicsSystem::AddCollider(Collider2D& c) {
   c.state->system = this;
   colliders.push_back(&c);
-  watches.push_back({&c, c.transform()->StampSlot(), 0, true});
+  watches.push_back({&c, c.gameObject(), c.transform()->StampSlot(), 0, true, nullptr, 0});
   recheckColliders = true;
   Attach(c);
 }
@@ -44,6 +44,8 @@ void PhysicsSystem::RemoveCollider(Collider2D& c) {
 
 void PhysicsSystem::Attach(Collider2D& c) {
   ColliderState& s = *c.state;
+  // Whether it rides a body changes what its watch asks: every watch is looked at anew.
+  recheckColliders = true;
   if (Rigidbody2D* rb = NearestBody(c)) {
     s.rigidbody = rb;
     s.body = rb->state->link.body;
@@ -65,6 +67,9 @@ void PhysicsSystem::Attach(Collider2D& c) {
 void PhysicsSystem::Detach(Collider2D& c) {
   ColliderState& s = *c.state;
   if (!s.body) return;
+  // Its body may leave the world, or it another body: looked at in full from now on.
+  for (ColliderWatch& w : watches)
+    if (w.collider == &c) w.carrier = nullptr;
   WakeTouching(s.body);
   DestroyFixtures(s);
   if (s.own.body) world->DestroyBody(s.own.body);
@@ -84,7 +89,6 @@ void PhysicsSystem::BuildFixtures(Collider2D& c) {
   const Transform& t = *c.transform();
   c.GetShape(s.shape);
   s.shapeChanged = false;
-  recheckColliders = true;
   float bodyAngle;
   b2Transform bodyPose = ShapePose(s, bodyAngle);
   s.map = MapToBody(t, bodyPose);
@@ -147,7 +151,7 @@ void PhysicsSystem::SyncColliders() {
   std::vector<Collider2D*> gone;
   for (ColliderWatch& w : watches) {
     Collider2D* c = w.collider;
-    if (askGone && ObjectGone(*c->gameObject())) {
+    if (askGone && ObjectGone(*w.object)) {
       gone.push_back(c);
       continue;
     }
@@ -155,6 +159,10 @@ void PhysicsSystem::SyncColliders() {
     // untouched) costs one read of the transforms' stamp table.
     uint64_t stamp = Transform::ChangeStampAt(w.stampSlot);
     if (stamp == w.seenStamp && !w.restless && !recheck) continue;
+    // One carried by its own object's body, which has only moved with the transform since the
+    // shapes were found on the body's point, costs a read of the body's state.
+    if (w.carrier && !recheck && w.carrier->translatingSince <= w.carriedAt && w.carrier->link.syncedStamp == stamp)
+      continue;
     ColliderState& s = *c->state;
     if (!s.body) continue;
     if (stamp != s.seenStamp || s.shapeChanged || (s.rigidbody && BodyMoved(s)) || MaterialChanged(*c))
@@ -162,8 +170,21 @@ void PhysicsSystem::SyncColliders() {
     w.seenStamp = s.seenStamp;
     // Its body may move, or its material's fields change, without telling: asked every step.
     w.restless = s.rigidbody || c->material;
+    WatchCarrier(w, s, stamp);
   }
   for (Collider2D* c : gone) RemoveCollider(*c);
+}
+
+void PhysicsSystem::WatchCarrier(ColliderWatch& w, const ColliderState& s, uint64_t stamp) {
+  w.carrier = nullptr;
+  if (!s.rigidbody || w.collider->material || s.rigidbody->gameObject() != w.object) return;
+  const BodyState& body = *s.rigidbody->state;
+  // The shapes were placed against the pose the body has now, with the collider on its point.
+  if (s.seenStamp != stamp || body.link.syncedStamp != stamp || s.seenPosition.x != s.seenBodyX ||
+      s.seenPosition.y != s.seenBodyY || body.translatingSince == kNeverStamp)
+    return;
+  w.carrier = &body;
+  w.carriedAt = stamp;
 }
 
 bool PhysicsSystem::BodyMoved(const ColliderState& s) {

@@ -79,47 +79,80 @@ void KinematicSweep::Added(b2Fixture* f) {
     return;
   }
   if (type != b2_kinematicBody) return;
-  // A collider refitted every frame (one turning about Y) comes back at once: reuse its probe.
-  std::unique_ptr<Probe> probe;
-  if (spare.empty()) {
-    probe = std::make_unique<Probe>();
+  // A collider refitted every frame (one turning about Y) comes back at once: its slot is reused.
+  uint32_t index;
+  if (freeProbes.empty()) {
+    index = static_cast<uint32_t>(probes.size());
+    probes.emplace_back();
+    fixtures.push_back(nullptr);
   } else {
-    probe = std::move(spare.back());
-    spare.pop_back();
+    index = freeProbes.back();
+    freeProbes.pop_back();
   }
-  Probe& p = *probe;
+  Probe& p = probes[index];
   p.neighbours.clear();
-  p.fixture = f;
+  p.heldBy.clear();
+  fixtures[index] = f;
+  p.body = f->GetBody();
   p.serial = nextSerial++;
-  p.seen = f->GetBody()->GetTransform();
+  p.seen = p.body->GetTransform();
   p.moved = false;
   p.fresh = false;
-  p.proxy = tree.CreateProxy(Grown(BoxOf(f), b2Vec2(0, 0)), &p);
-  probes.push_back(std::move(probe));
-  FindNeighbours(p);
+  p.proxy = tree.CreateProxy(Grown(BoxOf(f), b2Vec2(0, 0)), TreeData(index));
+  FindNeighbours(index);
 }
 
 void KinematicSweep::Removed(b2Fixture* f, std::vector<Change>& changes) {
-  auto own = std::find_if(probes.begin(), probes.end(), [f](const auto& p) { return p->fixture == f; });
-  Probe* gone = own == probes.end() ? nullptr : own->get();
-  for (const auto& p : probes) {
-    auto& list = p->neighbours;
+  auto own = std::find(fixtures.begin(), fixtures.end(), f);
+  if (own == fixtures.end()) {
+    RemoveFromNeighbours(f, changes);
+    return;
+  }
+  const uint32_t index = static_cast<uint32_t>(own - fixtures.begin());
+  Probe& gone = probes[index];
+  for (const Neighbour& n : gone.neighbours) {
+    if (n.touching) changes.push_back({f, n.other, false, {}, false});
+    if (n.otherProbe != kNoProbe) Unhold(n.otherProbe, index);
+  }
+  gone.neighbours.clear();
+  for (uint32_t holder : gone.heldBy) {
+    auto& list = probes[holder].neighbours;
+    auto n = std::find_if(list.begin(), list.end(), [f](const Neighbour& n) { return n.other == f; });
+    if (n->touching) changes.push_back({fixtures[holder], f, false, {}, false});
+    *n = list.back();
+    list.pop_back();
+  }
+  gone.heldBy.clear();
+  tree.DestroyProxy(gone.proxy);
+  fixtures[index] = nullptr;
+  freeProbes.push_back(index);
+}
+
+void KinematicSweep::RemoveFromNeighbours(b2Fixture* f, std::vector<Change>& changes) {
+  for (uint32_t index = 0; index < probes.size(); ++index) {
+    auto& list = probes[index].neighbours;
     for (size_t i = 0; i < list.size();) {
-      Neighbour& n = list[i];
-      if (p.get() != gone && n.other != f) {
+      if (list[i].other != f) {
         ++i;
         continue;
       }
-      if (n.touching) changes.push_back({p->fixture, n.other, false, {}, false});
-      n = list.back();
-      list.pop_back();
+      if (list[i].touching) changes.push_back({fixtures[index], f, false, {}, false});
+      DropNeighbour(index, i);
     }
   }
-  if (!gone) return;
-  tree.DestroyProxy(gone->proxy);
-  spare.push_back(std::move(*own));
-  *own = std::move(probes.back());
-  probes.pop_back();
+}
+
+void KinematicSweep::DropNeighbour(uint32_t index, size_t at) {
+  auto& list = probes[index].neighbours;
+  if (list[at].otherProbe != kNoProbe) Unhold(list[at].otherProbe, index);
+  list[at] = list.back();
+  list.pop_back();
+}
+
+void KinematicSweep::Unhold(uint32_t held, uint32_t holder) {
+  auto& holders = probes[held].heldBy;
+  *std::find(holders.begin(), holders.end(), holder) = holders.back();
+  holders.pop_back();
 }
 
 void KinematicSweep::StaticMoved(b2Body* body) {
@@ -131,49 +164,54 @@ void KinematicSweep::Offer(b2Fixture* staticFixture) {
     KinematicSweep& sweep;
     b2Fixture* other;
     bool QueryCallback(int32 proxy) {
-      auto* p = static_cast<Probe*>(sweep.tree.GetUserData(proxy));
-      if (p->fixture->GetBody() != other->GetBody()) sweep.AddNeighbour(*p, other, nullptr);
+      uint32_t index = sweep.ProbeAt(proxy);
+      if (sweep.probes[index].body != other->GetBody()) sweep.AddNeighbour(index, other, kNoProbe);
       return true;
     }
   } near{*this, staticFixture};
   tree.Query(&near, staticFixture->GetAABB(0));
 }
 
-void KinematicSweep::FindNeighbours(Probe& p) {
-  const b2AABB& box = tree.GetFatAABB(p.proxy);
+void KinematicSweep::FindNeighbours(uint32_t index) {
+  const b2AABB& box = tree.GetFatAABB(probes[index].proxy);
   struct Statics : b2QueryCallback {
     KinematicSweep& sweep;
-    Probe& p;
-    Statics(KinematicSweep& s, Probe& p) : sweep(s), p(p) {}
+    uint32_t index;
+    Statics(KinematicSweep& s, uint32_t i) : sweep(s), index(i) {}
     bool ReportFixture(b2Fixture* other) override {
-      if (other->GetBody()->GetType() == b2_staticBody) sweep.AddNeighbour(p, other, nullptr);
+      if (other->GetBody()->GetType() == b2_staticBody) sweep.AddNeighbour(index, other, kNoProbe);
       return true;
     }
-  } statics(*this, p);
+  } statics(*this, index);
   world.QueryAABB(&statics, box);
   struct Kinematics {
     KinematicSweep& sweep;
-    Probe& p;
+    uint32_t index;
     bool QueryCallback(int32 proxy) {
-      auto* q = static_cast<Probe*>(sweep.tree.GetUserData(proxy));
-      if (q->fixture->GetBody() == p.fixture->GetBody()) return true;
-      Probe& lower = q->serial < p.serial ? *q : p;
-      Probe& higher = q->serial < p.serial ? p : *q;
-      sweep.AddNeighbour(lower, higher.fixture, &higher);
+      const uint32_t other = sweep.ProbeAt(proxy);
+      const Probe& p = sweep.probes[index];
+      const Probe& q = sweep.probes[other];
+      if (q.body == p.body) return true;
+      const bool otherLower = q.serial < p.serial;
+      const uint32_t lower = otherLower ? other : index;
+      const uint32_t higher = otherLower ? index : other;
+      sweep.AddNeighbour(lower, sweep.fixtures[higher], higher);
       return true;
     }
-  } kinematics{*this, p};
+  } kinematics{*this, index};
   tree.Query(&kinematics, box);
 }
 
-void KinematicSweep::AddNeighbour(Probe& p, b2Fixture* other, Probe* otherProbe) {
+void KinematicSweep::AddNeighbour(uint32_t index, b2Fixture* other, uint32_t otherProbe) {
+  Probe& p = probes[index];
   for (const Neighbour& n : p.neighbours)
     if (n.other == other) return;
   p.neighbours.push_back({other, otherProbe, other->GetBody()->GetTransform(), false, false});
+  if (otherProbe != kNoProbe) probes[otherProbe].heldBy.push_back(index);
   // Found by a later probe of the same sweep: tested once the pass is over.
   if (sweeping && !p.fresh) {
     p.fresh = true;
-    freshProbes.push_back(&p);
+    freshProbes.push_back(index);
   }
 }
 
@@ -181,35 +219,37 @@ void KinematicSweep::Sweep(std::vector<Change>& changes) {
   // One pass over the probes: each is touched once per step, which is most of what it costs.
   sweeping = true;
   freshProbes.clear();
-  for (const auto& probe : probes) {
-    Probe& p = *probe;
-    Refresh(p);
-    TestNeighbours(p, changes);
+  for (uint32_t index = 0; index < probes.size(); ++index) {
+    if (!fixtures[index]) continue;
+    Refresh(index);
+    TestNeighbours(index, changes);
   }
-  for (Probe* p : freshProbes) {
-    p->fresh = false;
-    TestNeighbours(*p, changes);
+  for (uint32_t index : freshProbes) {
+    probes[index].fresh = false;
+    TestNeighbours(index, changes);
   }
   sweeping = false;
 }
 
-void KinematicSweep::Refresh(Probe& p) {
-  const b2Transform& xf = p.fixture->GetBody()->GetTransform();
+void KinematicSweep::Refresh(uint32_t index) {
+  Probe& p = probes[index];
+  const b2Transform& xf = p.body->GetTransform();
   p.moved = !Same(xf, p.seen);
   if (!p.moved) return;
   b2Vec2 lastMove = xf.p - p.seen.p;
   p.seen = xf;
   // Box2D's box of the fixture, from where the step took it to where it left it.
-  const b2AABB& box = p.fixture->GetAABB(0);
+  const b2AABB& box = fixtures[index]->GetAABB(0);
   if (tree.GetFatAABB(p.proxy).Contains(box)) return;
   tree.MoveProxy(p.proxy, Grown(box, lastMove), b2Vec2(0, 0));
-  FindNeighbours(p);
+  FindNeighbours(index);
 }
 
-void KinematicSweep::TestNeighbours(Probe& p, std::vector<Change>& changes) {
-  auto& list = p.neighbours;
-  for (size_t i = 0; i < list.size();) {
-    Neighbour& n = list[i];
+void KinematicSweep::TestNeighbours(uint32_t index, std::vector<Change>& changes) {
+  b2Fixture* mine = fixtures[index];
+  for (size_t i = 0; i < probes[index].neighbours.size();) {
+    Probe& p = probes[index];
+    Neighbour& n = p.neighbours[i];
     const b2Transform& otherAt = n.other->GetBody()->GetTransform();
     if (n.tested && !p.moved && Same(otherAt, n.otherSeen)) {
       ++i;
@@ -217,16 +257,15 @@ void KinematicSweep::TestNeighbours(Probe& p, std::vector<Change>& changes) {
     }
     n.tested = true;
     n.otherSeen = otherAt;
-    const b2AABB& otherBox = n.otherProbe ? tree.GetFatAABB(n.otherProbe->proxy) : n.other->GetAABB(0);
+    const b2AABB& otherBox = n.otherProbe != kNoProbe ? tree.GetFatAABB(probes[n.otherProbe].proxy) : n.other->GetAABB(0);
     if (!b2TestOverlap(tree.GetFatAABB(p.proxy), otherBox)) {
       // Apart: found again when either box moves onto the other.
-      if (n.touching) changes.push_back({p.fixture, n.other, false, {}, false});
-      n = list.back();
-      list.pop_back();
+      if (n.touching) changes.push_back({mine, n.other, false, {}, false});
+      DropNeighbour(index, i);
       continue;
     }
-    Change c{p.fixture, n.other, false, {}, false};
-    c.touching = Touches(p.fixture, n.other, c);
+    Change c{mine, n.other, false, {}, false};
+    c.touching = Touches(mine, n.other, c);
     ++pairTests;
     if (c.touching != n.touching) {
       n.touching = c.touching;

@@ -5,7 +5,6 @@
 #include <box2d/box2d.h>
 
 #include <cstdint>
-#include <memory>
 #include <vector>
 
 namespace engine {
@@ -49,40 +48,54 @@ class KinematicSweep {
   uint64_t PairTests() const { return pairTests; }
 
  private:
-  struct Probe;
+  static constexpr uint32_t kNoProbe = 0xffffffffu;
   struct Neighbour {
     b2Fixture* other;
-    Probe* otherProbe;      // when the other is kinematic too
+    uint32_t otherProbe;    // when the other is kinematic too, else kNoProbe
     b2Transform otherSeen;  // the other's body where it was last tested
     bool tested;
     bool touching;
   };
+  // Probes sit in one array and name one another by index; a removed fixture's slot is reused
+  // by the next one added, so that indices never move and slots keep their lists' capacity.
   struct Probe {
-    b2Fixture* fixture;
+    b2Body* body;
     int32 proxy;
     uint64_t serial;        // a kinematic pair is kept by its probe with the lower serial
     b2Transform seen;       // the body where the last sweep saw it
     bool moved;
     bool fresh;             // got a neighbour during the running sweep
     std::vector<Neighbour> neighbours;
+    std::vector<uint32_t> heldBy;  // the probes that keep this one among their neighbours
   };
 
   /// Notes whether the probe's body moved, and looks its neighbours up again when it left its box.
-  void Refresh(Probe& p);
+  void Refresh(uint32_t index);
   /// Tests the neighbours whose pair moved (or that are new) and records what changed.
-  void TestNeighbours(Probe& p, std::vector<Change>& changes);
-  void FindNeighbours(Probe& p);
-  void AddNeighbour(Probe& p, b2Fixture* other, Probe* otherProbe);
+  void TestNeighbours(uint32_t index, std::vector<Change>& changes);
+  void FindNeighbours(uint32_t index);
+  void AddNeighbour(uint32_t index, b2Fixture* other, uint32_t otherProbe);
+  /// Takes the probe's neighbour at `at` off its list, and the probe off the other's holders.
+  void DropNeighbour(uint32_t index, size_t at);
+  /// Takes `holder` off the holders of probe `held`.
+  void Unhold(uint32_t held, uint32_t holder);
+  /// Ends the pairs in which `f` is a static (or no longer kinematic) neighbour.
+  void RemoveFromNeighbours(b2Fixture* f, std::vector<Change>& changes);
   void Offer(b2Fixture* staticFixture);
+  static void* TreeData(uint32_t index) { return reinterpret_cast<void*>(static_cast<uintptr_t>(index)); }
+  uint32_t ProbeAt(int32 proxy) const {
+    return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(tree.GetUserData(proxy)));
+  }
 
   b2World& world;
   b2DynamicTree tree;  // the kinematic fixtures under their fattened boxes
-  std::vector<std::unique_ptr<Probe>> probes;
-  std::vector<std::unique_ptr<Probe>> spare;  // probes of removed fixtures, kept for their capacity
+  std::vector<Probe> probes;
+  std::vector<b2Fixture*> fixtures;  // of each probe, null for a free slot: searched on removal
+  std::vector<uint32_t> freeProbes;
   uint64_t nextSerial = 0;
   uint64_t pairTests = 0;
   bool sweeping = false;
-  std::vector<Probe*> freshProbes;
+  std::vector<uint32_t> freshProbes;
 };
 
 }  // namespace engine

@@ -52,8 +52,7 @@ void BodyLink::Reset(const Transform& t) {
   syncedStamp = t.ChangeStamp();
 }
 
-bool BodyLink::TakeTransformPose(const Transform& t, b2Vec2& position, float& angle) {
-  uint64_t stampNow = t.ChangeStamp();
+bool BodyLink::TakeTransformPose(const Transform& t, uint64_t stampNow, b2Vec2& position, float& angle) {
   if (stampNow == syncedStamp) return false;
   syncedStamp = stampNow;
   Vector3 p = t.position();
@@ -70,15 +69,15 @@ bool BodyLink::TakeTransformPose(const Transform& t, b2Vec2& position, float& an
 bool BodyLink::PullFromTransform(const Transform& t) {
   b2Vec2 p;
   float angle;
-  if (!TakeTransformPose(t, p, angle)) return false;
+  if (!TakeTransformPose(t, t.ChangeStamp(), p, angle)) return false;
   Teleport(body, p, angle);
   return true;
 }
 
-void BodyLink::PushToTransform(Transform& t) {
+bool BodyLink::PushToTransform(Transform& t) {
   b2Vec2 p = body->GetPosition();
   float angle = body->GetAngle();
-  if (p.x == syncedPosition.x && p.y == syncedPosition.y && angle == syncedAngle) return;
+  if (p.x == syncedPosition.x && p.y == syncedPosition.y && angle == syncedAngle) return false;
   t.SetPosition({p.x, p.y, syncedPosition.z});
   if (angle != syncedAngle)
     t.SetRotation((Quaternion::AngleAxis((angle - syncedAngle) * math::Rad2Deg, Vector3::forward()) * syncedRotation)
@@ -88,6 +87,7 @@ void BodyLink::PushToTransform(Transform& t) {
   syncedRotation = t.rotation();
   syncedAngle = angle;
   syncedStamp = t.ChangeStamp();
+  return true;
 }
 
 float PlanarMap::Stretch() const {

@@ -34,15 +34,15 @@ struct BodyLink {
 
   /// Records the transform's pose as the body's (right after the body was made there).
   void Reset(const Transform& t);
-  /// When the transform's pose changed since the last exchange: records it as exchanged and gives
-  /// it as the body's pose in the XY plane.
-  bool TakeTransformPose(const Transform& t, b2Vec2& position, float& angle);
+  /// When the transform's pose changed since the last exchange (its ChangeStamp is now
+  /// `stampNow`): records it as exchanged and gives it as the body's pose in the XY plane.
+  bool TakeTransformPose(const Transform& t, uint64_t stampNow, b2Vec2& position, float& angle);
   /// Moves the body to the transform when the transform changed since the last exchange; true
   /// when it moved.
   bool PullFromTransform(const Transform& t);
-  /// Writes the body's pose to the transform when the body moved. A turn of the body turns the
-  /// transform about world Z, so a mirrored (Y-turned) object stays mirrored.
-  void PushToTransform(Transform& t);
+  /// Writes the body's pose to the transform when the body moved; true when it did. A turn of
+  /// the body turns the transform about world Z, so a mirrored (Y-turned) object stays mirrored.
+  bool PushToTransform(Transform& t);
 };
 
 /// True when the object is inactive, or marked for destruction itself or through an ancestor:
@@ -75,9 +75,18 @@ struct PlanarMap {
 /// The map for the collider whose object has transform `t`, on a body at `bodyPose`.
 PlanarMap MapToBody(const Transform& t, const b2Transform& bodyPose);
 
+/// A transform change stamp later than any real one.
+constexpr uint64_t kNeverStamp = UINT64_MAX;
+
 struct BodyState {
   PhysicsSystem* system = nullptr;
   BodyLink link;
+  // The transform's stamp since which the body has sat on its transform's pose (drive pose
+  // included) and the two have only moved together without turning or scaling: shapes of the
+  // object's own colliders placed at or after it still sit right on the body. kNeverStamp while
+  // the body is elsewhere (a MovePosition target).
+  uint64_t translatingSince = 0;
+  Vector3 syncedScale;  // the transform's lossyScale at the last exchange
   // Kept while out of the world, applied when the body enters.
   Vector2 velocity;
   float angularVelocity = 0;  // radians per second

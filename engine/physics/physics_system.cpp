@@ -46,9 +46,9 @@ PhysicsSystem::PhysicsSystem(Engine& e)
 
 PhysicsSystem::~PhysicsSystem() {
   engine.RemoveSystem(this);
-  for (Rigidbody2D* rb : bodies) {
-    BodyState& s = *rb->state;
-    s.velocity = rb->velocity();
+  for (const BodyRow& row : bodyRows) {
+    BodyState& s = *row.state;
+    s.velocity = row.rigidbody->velocity();
     s.angularVelocity = s.link.body->GetAngularVelocity();
     s.link.body = nullptr;
     s.system = nullptr;
@@ -97,7 +97,7 @@ void PhysicsSystem::Reclassify(Rigidbody2D& rb) {
 
 void PhysicsSystem::SetGravity(Vector2 g) {
   world->SetGravity({g.x, g.y});
-  for (Rigidbody2D* rb : bodies) rb->state->link.body->SetAwake(true);
+  for (const BodyRow& row : bodyRows) row.state->link.body->SetAwake(true);
 }
 
 void PhysicsSystem::AddJoint(Joint2D& j) {

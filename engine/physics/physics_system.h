@@ -25,6 +25,8 @@ class Engine;
 class Joint2D;
 class JointKeeper;
 class Rigidbody2D;
+class Transform;
+struct BodyState;
 
 /// Owns the one Box2D world of an engine. Each FixedStep: bring bodies, shapes and joints in line
 /// with the transforms and fields that changed, step (8 velocity, 3 position iterations), write
@@ -86,10 +88,17 @@ class PhysicsSystem : public EngineSystem {
   /// Brings bodies to their transforms (and MovePosition targets): kinematic ones by velocity
   /// over the coming step of `dt`, the others at once.
   void SyncBodies(float dt);
+  /// After the body took its transform's changed pose (`moved`: it was put there): whether the
+  /// two still only translate together (BodyState::translatingSince).
+  static void NoteTransformChange(BodyState& s, const Transform& t, bool moved, Quaternion rotationBefore);
   /// The pose of the collider's body that its shapes are placed against: where the body is, or
   /// for a kinematic body on its way this step, where game code put it.
   static b2Transform ShapePose(const ColliderState& s, float& angle);
   void SyncColliders();
+  struct ColliderWatch;
+  /// After a full look at a collider: whether it is carried by its own object's body, so that
+  /// the next steps may skip it while that body only translates with the transform.
+  static void WatchCarrier(ColliderWatch& w, const ColliderState& s, uint64_t stamp);
   /// Brings one collider's fixtures in line with its transform, body, shape and material.
   void Resync(Collider2D& c, uint64_t transformStamp);
   static bool BodyMoved(const ColliderState& s);
@@ -102,14 +111,32 @@ class PhysicsSystem : public EngineSystem {
   std::unique_ptr<b2World> world;
   std::unique_ptr<ContactRecorder> contacts;
   std::unique_ptr<JointKeeper> joints;
-  std::vector<Rigidbody2D*> bodies;
+  // What the body sync and the write-back read of each body at every step, kept together in
+  // one array so that the passes walk it rather than the components.
+  struct BodyRow {
+    Rigidbody2D* rigidbody;
+    GameObject* object;
+    BodyState* state;
+    Transform* transform;
+    uint32_t stampSlot;    // of its transform (Transform::StampSlot)
+    uint64_t syncedStamp;  // a copy of the body's last exchanged stamp: a quiet body costs this read
+  };
+  std::vector<BodyRow> bodyRows;
+  // Some body was given a MovePosition target since the last body sync.
+  bool moveTargets = false;
   std::vector<Collider2D*> colliders;
   // What the collider sync reads of each collider at every step, kept together.
   struct ColliderWatch {
     Collider2D* collider;
+    GameObject* object;
     uint32_t stampSlot;   // of its transform (Transform::StampSlot)
     uint64_t seenStamp;   // the stamp its fixtures were last brought in line with
     bool restless;        // on a body or with a material: checked at every step
+    // On its own object's body, without a material: the body, and the stamp at which its
+    // shapes were found sitting on the body's own point. While the body has only moved with the
+    // transform since then (BodyState::translatingSince), the shapes need no look.
+    const BodyState* carrier;
+    uint64_t carriedAt;
   };
   std::vector<ColliderWatch> watches;
   // Whether objects may have left play since the last collider sync; recheckColliders is set

@@ -136,6 +136,7 @@ Vector2 Rigidbody2D::position() const {
 void Rigidbody2D::MovePosition(Vector2 p) {
   state->hasMoveTarget = true;
   state->moveTarget = p;
+  if (state->system) state->system->moveTargets = true;
 }
 
 bool Rigidbody2D::IsInWorld() const { return state->link.body != nullptr; }

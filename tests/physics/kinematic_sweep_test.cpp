@@ -84,5 +84,36 @@ TEST_F(KinematicSweepTest, ARemovedFixtureEndsItsTouches) {
   EXPECT_EQ(Sweep(), Lines{});
 }
 
+// Two touching kinematic boxes: the pair is kept by the earlier one. Removing either ends it, and
+// a box added in the removed one's place (which takes over its room) touches the one left.
+class KinematicRemovalTest : public KinematicSweepTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(KinematicRemovalTest, RemovingEitherOfTwoTouchingKinematicBoxesEndsTheirTouch) {
+  const bool removeEarlier = GetParam();
+  {
+    b2Fixture* earlier = Box(b2_kinematicBody, {0, 0});
+    b2Fixture* later = Box(b2_kinematicBody, {0.9f, 0});
+    ASSERT_EQ(Sweep(), Lines{"+"});
+    b2Fixture* gone = removeEarlier ? earlier : later;
+    b2Fixture* kept = removeEarlier ? later : earlier;
+    std::vector<KinematicSweep::Change> changes;
+    sweep.Removed(gone, changes);
+    ASSERT_EQ(changes.size(), 1u);
+    EXPECT_FALSE(changes[0].touching);
+    world.DestroyBody(gone->GetBody());
+    EXPECT_EQ(Sweep(), Lines{});
+
+    b2Fixture* added = Box(b2_kinematicBody, removeEarlier ? b2Vec2(0, 0) : b2Vec2(0.9f, 0));
+    EXPECT_EQ(Sweep(), Lines{"+"});
+    changes.clear();
+    sweep.Removed(kept, changes);
+    ASSERT_EQ(changes.size(), 1u);
+    EXPECT_TRUE(changes[0].other == added || changes[0].kinematic == added);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Sides, KinematicRemovalTest, ::testing::Bool(),
+                         [](const auto& info) { return std::string(info.param ? "EarlierRemoved" : "LaterRemoved"); });
+
 }  // namespace
 }  // namespace engine
