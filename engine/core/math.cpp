@@ -1,6 +1,8 @@
 #include "engine/core/math.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 
 namespace engine {
 
@@ -24,7 +26,24 @@ Quaternion Quaternion::AngleAxis(float deg, Vector3 axis) {
   return {axis.x * s, axis.y * s, axis.z * s, std::cos(half)};
 }
 
+namespace {
+
+// Euler(+0, +0, zDeg), the turn of a 2D object, with the very operations of the general case
+// below: AngleAxis about the unit Z axis (its length is exactly 1), and qy * qx, both of no turn,
+// exactly (+0, +0, +0, 1). Only the steps that cannot change a bit are left out.
+Quaternion EulerAboutZ(float zDeg) {
+  float half = zDeg * math::Deg2Rad * 0.5f;
+  Quaternion qz = half == 0 ? Quaternion{0 * half, 0 * half, half, 1}
+                            : Quaternion{0 * std::sin(half), 0 * std::sin(half), std::sin(half), std::cos(half)};
+  return (Quaternion{0, 0, 0, 1} * qz).Normalized();
+}
+
+bool IsPositiveZero(float v) { return std::bit_cast<uint32_t>(v) == 0; }
+
+}  // namespace
+
 Quaternion Quaternion::Euler(float xDeg, float yDeg, float zDeg) {
+  if (IsPositiveZero(xDeg) && IsPositiveZero(yDeg)) return EulerAboutZ(zDeg);
   // Z first, then X, then Y: q = qy * qx * qz.
   Quaternion qx = AngleAxis(xDeg, {1, 0, 0});
   Quaternion qy = AngleAxis(yDeg, {0, 1, 0});

@@ -82,6 +82,7 @@ class Collider2D : public Behaviour {
  private:
   friend class PhysicsSystem;
   friend class ContactRecorder;
+  friend class OverlapQuery;
   Vector2 shapeOffset;
   bool trigger = false;
   std::shared_ptr<PhysicsMaterial2D> material;

@@ -98,15 +98,22 @@ void ContactRecorder::MarkDirty(const Key& key, Pair& p) {
 
 ContactRecorder::ContactRecorder(b2World& world) : kinematic(world) {}
 
-void ContactRecorder::FixtureAdded(b2Fixture* f) { kinematic.Added(f); }
+void ContactRecorder::FixtureAdded(b2Fixture* f) {
+  ++layoutStamp;
+  kinematic.Added(f);
+}
 
 void ContactRecorder::FixtureRemoving(b2Fixture* f) {
+  ++layoutStamp;
   sweepChanges.clear();
   kinematic.Removed(f, sweepChanges);
   Count(sweepChanges);
 }
 
-void ContactRecorder::StaticMoved(b2Body* body) { kinematic.StaticMoved(body); }
+void ContactRecorder::StaticMoved(b2Body* body) {
+  ++layoutStamp;
+  kinematic.StaticMoved(body);
+}
 
 void ContactRecorder::SweepKinematic() {
   sweepChanges.clear();

@@ -37,6 +37,8 @@ class ContactRecorder : public b2ContactListener {
   void FixtureAdded(b2Fixture* f);
   void FixtureRemoving(b2Fixture* f);
   void StaticMoved(b2Body* body);
+  /// Moves at each of those three calls: while it stands, every static fixture is where it was.
+  uint64_t LayoutStamp() const { return layoutStamp; }
 
   /// Counts the touches of kinematic fixtures with static and kinematic ones that began or ended
   /// in the step (see KinematicSweep) like Box2D's own. Call after each Step; a steady world
@@ -94,6 +96,7 @@ class ContactRecorder : public b2ContactListener {
   void Count(std::vector<KinematicSweep::Change>& changes);
 
   KinematicSweep kinematic;
+  uint64_t layoutStamp = 0;
   // Scratch of the sweep, kept for its capacity.
   std::vector<KinematicSweep::Change> sweepChanges;
   std::vector<Swept> sweepOrder;

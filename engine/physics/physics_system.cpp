@@ -10,6 +10,7 @@
 #include "engine/physics/convex_pieces.h"
 #include "engine/physics/joint_2d.h"
 #include "engine/physics/joint_keeper.h"
+#include "engine/physics/overlap_query.h"
 #include "engine/physics/physics_2d.h"
 #include "engine/physics/physics_state.h"
 #include "engine/physics/rigidbody_2d.h"
@@ -25,6 +26,7 @@ PhysicsSystem::PhysicsSystem(Engine& e)
       world(std::make_unique<b2World>(b2Vec2(Physics2D::gravity().x, Physics2D::gravity().y))),
       contacts(std::make_unique<ContactRecorder>(*world)),
       joints(std::make_unique<JointKeeper>(*world)),
+      overlaps(std::make_unique<OverlapQuery>(*world)),
       pieceScratch(std::make_unique<ConvexScratch>()) {
   world->SetContactListener(contacts.get());
   world->SetDestructionListener(joints.get());
@@ -108,35 +110,6 @@ void PhysicsSystem::AddJoint(Joint2D& j) {
 void PhysicsSystem::RemoveJoint(Joint2D& j) {
   joints->Remove(j);
   j.state->system = nullptr;
-}
-
-Collider2D* PhysicsSystem::Overlap(Vector2 point, float radius, LayerMask mask) const {
-  struct Query : b2QueryCallback {
-    explicit Query(std::vector<b2Fixture*>& found) : found(found) {}
-    std::vector<b2Fixture*>& found;
-    bool ReportFixture(b2Fixture* f) override {
-      found.push_back(f);
-      return true;
-    }
-  } query(overlapScratch);
-  overlapScratch.clear();
-  b2AABB box;
-  box.lowerBound.Set(point.x - radius, point.y - radius);
-  box.upperBound.Set(point.x + radius, point.y + radius);
-  world->QueryAABB(&query, box);
-  b2CircleShape circle;
-  circle.m_radius = radius;
-  b2Transform at(b2Vec2(point.x, point.y), b2Rot(0));
-  Collider2D* best = nullptr;
-  for (b2Fixture* f : query.found) {
-    auto* c = reinterpret_cast<Collider2D*>(f->GetUserData().pointer);
-    if (!c || !mask.Contains(c->gameObject()->layer()) || ObjectGone(*c->gameObject())) continue;
-    if (!b2TestOverlap(&circle, 0, f->GetShape(), 0, at, f->GetBody()->GetTransform())) continue;
-    bool better = !best || (best->trigger && !c->trigger) ||
-                  (best->trigger == c->trigger && c->state->sequence < best->state->sequence);
-    if (better) best = c;
-  }
-  return best;
 }
 
 }  // namespace engine

@@ -24,6 +24,7 @@ struct ConvexScratch;
 class Engine;
 class Joint2D;
 class JointKeeper;
+class OverlapQuery;
 class Rigidbody2D;
 class Transform;
 struct BodyState;
@@ -64,6 +65,7 @@ class PhysicsSystem : public EngineSystem {
   friend class Collider2D;
   friend class Joint2D;
   friend struct Physics2D;
+  friend class OverlapQuery;
 
   void AddBody(Rigidbody2D& rb);
   void RemoveBody(Rigidbody2D& rb);
@@ -150,8 +152,8 @@ class PhysicsSystem : public EngineSystem {
   // Bodies found gone at the sync, kept for its capacity.
   std::vector<Rigidbody2D*> goneBodies;
   PhysicsSystem* previous = nullptr;
-  // Fixtures an overlap test found; kept for its capacity (the ground test runs every frame).
-  mutable std::vector<b2Fixture*> overlapScratch;
+  // The ground test runs every frame: it keeps the static fixtures near its last circle.
+  std::unique_ptr<OverlapQuery> overlaps;
   // A collider's outline and pieces while its fixtures are built; kept for their capacity.
   std::vector<Vector2> outlineScratch;
   LocalShape shapeScratch;

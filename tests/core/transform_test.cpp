@@ -1,6 +1,9 @@
 // Transform hierarchy and the rotation helpers.
 
+#include <bit>
+#include <cstdint>
 #include <functional>
+#include <limits>
 #include <vector>
 
 #include "engine/core/engine.h"
@@ -140,6 +143,26 @@ TEST(QuaternionTest, EulerAppliesZThenXThenY) {
   ExpectNear(q * Vector3{0, 0, 1}, {0, -1, 0});
   Quaternion zx = Quaternion::Euler(90, 0, 90);
   ExpectNear(zx * Vector3{1, 0, 0}, {0, 0, 1});
+}
+
+// A turn about Z alone takes a shorter path through Euler; it must give the general product's
+// bits exactly, zero signs included (they show in dumped scenes), whatever the angle.
+TEST(QuaternionTest, ATurnAboutZAloneHasTheBitsOfTheGeneralProduct) {
+  auto bits = [](Quaternion q) {
+    return std::vector<uint32_t>{std::bit_cast<uint32_t>(q.x), std::bit_cast<uint32_t>(q.y),
+                                 std::bit_cast<uint32_t>(q.z), std::bit_cast<uint32_t>(q.w)};
+  };
+  std::vector<float> angles = {0.0f, -0.0f, 10, -10, 90, -90, 179.99f, 180, -180, 270, 360, 720, 1e-30f, -1e-30f,
+                               1e-45f, 1e30f, -1e30f, std::numeric_limits<float>::infinity(),
+                               std::numeric_limits<float>::quiet_NaN()};
+  for (float a = -1000; a < 1000; a += 0.37f) angles.push_back(a);
+  for (float z : angles) {
+    SCOPED_TRACE(z);
+    Quaternion general = (Quaternion::AngleAxis(0, {0, 1, 0}) * Quaternion::AngleAxis(0, {1, 0, 0}) *
+                          Quaternion::AngleAxis(z, {0, 0, 1}))
+                             .Normalized();
+    EXPECT_EQ(bits(Quaternion::Euler(0, 0, z)), bits(general));
+  }
 }
 
 TEST(QuaternionTest, AngleBetweenRotations) {
