@@ -150,6 +150,9 @@ class Engine {
   std::vector<std::unique_ptr<RunningRoutine>> routines;
   // With each target's lifetime: a target may go before its turn (with its parent, or its scene).
   std::vector<std::pair<Object*, std::shared_ptr<Lifetime>>> destroyQueue;
+  std::vector<std::pair<Object*, std::shared_ptr<Lifetime>>> destroyBatch;  // kept for its capacity
+  // Children of the objects being destroyed, outermost first (kept for its capacity).
+  std::vector<Transform*> destroyKids;
   std::string activeScene;
   std::string pendingScene;
   bool hasPendingScene = false;

@@ -24,6 +24,14 @@ GameObject* Engine::CreateObject(std::string name, bool building) {
   raw->registered = !building;
   raw->slot = objects.size();
   objects.push_back(std::move(o));
+  // Room to destroy every object in one frame, made as they are made, so that a frame which
+  // only destroys allocates nothing. It follows the objects' own doubling.
+  auto keepRoom = [n = objects.capacity()](auto& list) {
+    if (list.capacity() < n) list.reserve(n);
+  };
+  keepRoom(destroyQueue);
+  keepRoom(destroyBatch);
+  keepRoom(destroyKids);
   return raw;
 }
 
@@ -128,9 +136,12 @@ void Engine::DisableComponent(Component* c) {
 
 void Engine::DestroyMarked() {
   if (destroyQueue.empty()) return;
+  // The batch and the queue trade places, so neither gives up its storage; the batch's storage
+  // is taken out while in use, so that a nested pass works on its own.
+  std::vector<std::pair<Object*, std::shared_ptr<Lifetime>>> batch;
+  batch.swap(destroyBatch);
   // Destruction may queue more (OnDestroy destroying others): loop until quiet.
   while (!destroyQueue.empty()) {
-    std::vector<std::pair<Object*, std::shared_ptr<Lifetime>>> batch;
     batch.swap(destroyQueue);
     for (auto& [target, life] : batch) {
       if (!life->alive) continue;
@@ -139,7 +150,9 @@ void Engine::DestroyMarked() {
       else
         DestroyComponentNow(static_cast<Component*>(target));
     }
+    batch.clear();
   }
+  destroyBatch.swap(batch);
   CompactObjects();
   for (auto& o : objects)
     if (o->hasEmptySlots) {
@@ -150,12 +163,18 @@ void Engine::DestroyMarked() {
 
 void Engine::DestroyNow(GameObject* object) {
   if (!object->IsAlive()) return;
-  // Children first, so their OnDestroy can still see the parent.
-  std::vector<Transform*> kids = object->transform()->children();
-  for (Transform* k : kids) {
-    k->gameObject()->MarkDestroyed();
-    DestroyNow(k->gameObject());
+  // Children first, so their OnDestroy can still see the parent. The children as they are now,
+  // on a stack shared with the nested calls (which push theirs above and pop them).
+  const size_t kidsFrom = destroyKids.size();
+  const std::vector<Transform*>& kids = object->transform()->children();
+  destroyKids.insert(destroyKids.end(), kids.begin(), kids.end());
+  const size_t kidsTo = destroyKids.size();
+  for (size_t i = kidsFrom; i < kidsTo; ++i) {
+    GameObject* kid = destroyKids[i]->gameObject();
+    kid->MarkDestroyed();
+    DestroyNow(kid);
   }
+  destroyKids.resize(kidsFrom);
   auto& comps = object->comps;
   for (size_t k = 0; k < comps.size(); ++k)
     if (comps[k]) DisableComponent(comps[k].get());
