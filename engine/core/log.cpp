@@ -16,6 +16,8 @@ struct LogState {
   bool toStderr = true;
   std::FILE* file = nullptr;
   std::string filePath;
+  // The line being written, kept for its capacity so that logging allocates nothing once warm.
+  std::string line;
 };
 
 LogState& State() {
@@ -32,18 +34,24 @@ const char* Prefix(LogLevel level) {
   return "";
 }
 
+void FormatInto(std::string& line, LogLevel level, std::string_view message) {
+  line.assign(Prefix(level));
+  line.append(message);
+}
+
 }  // namespace
 
 std::string Log::Format(LogLevel level, std::string_view message) {
-  std::string line = Prefix(level);
-  line.append(message);
+  std::string line;
+  FormatInto(line, level, message);
   return line;
 }
 
 void Log::Write(LogLevel level, std::string_view message) {
-  std::string line = Format(level, message);
   LogState& s = State();
   std::lock_guard lock(s.mutex);
+  const std::string& line = s.line;
+  FormatInto(s.line, level, message);
   if (s.toStderr) std::fprintf(stderr, "%s\n", line.c_str());
   for (auto& [id, sink] : s.sinks) sink(level, line);
   if (s.file && (std::fprintf(s.file, "%s\n", line.c_str()) < 0 || std::fflush(s.file) != 0)) {
