@@ -17,6 +17,8 @@ Transform::Transform() {
   if (freeSlots.empty()) {
     slot = static_cast<uint32_t>(stampTable.size());
     stampTable.emplace_back();
+    // Room for every slot to be given back at once, made as slots are made.
+    if (freeSlots.capacity() < stampTable.capacity()) freeSlots.reserve(stampTable.capacity());
   } else {
     slot = freeSlots.back();
     freeSlots.pop_back();
