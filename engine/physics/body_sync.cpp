@@ -54,6 +54,8 @@ void PhysicsSystem::AddBody(Rigidbody2D& rb) {
   s.syncedScale = t.lossyScale();
   s.translatingSince = s.link.syncedStamp;
   bodyRows.push_back({&rb, rb.gameObject(), &s, &t, t.StampSlot(), s.link.syncedStamp});
+  // Room for all of them to go in one step, made as they join.
+  if (goneBodies.capacity() < bodyRows.capacity()) goneBodies.reserve(bodyRows.capacity());
   // Colliders below that rode on an outer body, or sat static while this one was not yet in.
   std::vector<Collider2D*> below;
   CollectColliders(rb.gameObject(), below);
@@ -76,7 +78,10 @@ void PhysicsSystem::RemoveBody(Rigidbody2D& rb) {
   if (!body) return;
   s.velocity = {body->GetLinearVelocity().x, body->GetLinearVelocity().y};
   s.angularVelocity = body->GetAngularVelocity();
+  // The scratch is taken out while in use, so that a removal it sets off works on its own.
   std::vector<Collider2D*> riders;
+  riders.swap(riderScratch);
+  riders.clear();
   for (Collider2D* c : colliders)
     if (c->state->rigidbody == &rb) riders.push_back(c);
   for (Collider2D* c : riders) Detach(*c);
@@ -87,6 +92,7 @@ void PhysicsSystem::RemoveBody(Rigidbody2D& rb) {
   // Colliders that stay (only the body went) move to an outer body or become static.
   for (Collider2D* c : riders)
     if (c->isActiveAndEnabled() && !ObjectGone(*c->gameObject())) Attach(*c);
+  riderScratch.swap(riders);
 }
 
 void PhysicsSystem::ApplyMass(Rigidbody2D& rb) {

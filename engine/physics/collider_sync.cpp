@@ -30,6 +30,11 @@ void MaterialOf(const Collider2D& c, float& friction, float& bounciness) {
 void PhysicsSystem::AddCollider(Collider2D& c) {
   c.state->system = this;
   colliders.push_back(&c);
+  // Room for all of them to go in one step, or to ride one removed body, made as they join.
+  if (goneColliders.capacity() < colliders.capacity()) {
+    goneColliders.reserve(colliders.capacity());
+    riderScratch.reserve(colliders.capacity());
+  }
   watches.push_back({&c, c.gameObject(), c.transform()->StampSlot(), 0, true, nullptr, 0});
   recheckColliders = true;
   Attach(c);
@@ -148,11 +153,11 @@ void PhysicsSystem::SyncColliders() {
   const bool recheck = recheckColliders;
   const bool askGone = collidersLeaving.MayHaveLeft(recheck);
   recheckColliders = false;
-  std::vector<Collider2D*> gone;
+  goneColliders.clear();
   for (ColliderWatch& w : watches) {
     Collider2D* c = w.collider;
     if (askGone && ObjectGone(*w.object)) {
-      gone.push_back(c);
+      goneColliders.push_back(c);
       continue;
     }
     // A quiet collider (static, no material, no field set, its transform and those above it
@@ -172,7 +177,7 @@ void PhysicsSystem::SyncColliders() {
     w.restless = s.rigidbody || c->material;
     WatchCarrier(w, s, stamp);
   }
-  for (Collider2D* c : gone) RemoveCollider(*c);
+  for (Collider2D* c : goneColliders) RemoveCollider(*c);
 }
 
 void PhysicsSystem::WatchCarrier(ColliderWatch& w, const ColliderState& s, uint64_t stamp) {

@@ -101,10 +101,33 @@ ContactRecorder::ContactRecorder(b2World& world) : kinematic(world) {}
 void ContactRecorder::FixtureAdded(b2Fixture* f) {
   ++layoutStamp;
   kinematic.Added(f);
+  KeepRoomFor(++fixtureCount);
+}
+
+void ContactRecorder::KeepRoomFor(size_t count) {
+  if (pairs.size() + spareNodes.size() >= count) return;
+  // Lists grow by doubling, so that a scene of many fixtures is not copied at every one.
+  auto grow = [count](auto& list) {
+    if (list.capacity() < count) list.reserve(std::max(count, 2 * list.capacity()));
+  };
+  grow(spareNodes);
+  grow(events);
+  grow(dirtyOrder);
+  grow(dispatchOrder);
+  grow(sweepChanges);
+  grow(sweepOrder);
+  if (static_cast<float>(pairs.bucket_count()) * pairs.max_load_factor() < static_cast<float>(count))
+    pairs.reserve(2 * count);
+  std::unordered_map<Key, Pair, KeyHash> maker;
+  while (pairs.size() + spareNodes.size() < count) {
+    maker.try_emplace(Key{});
+    spareNodes.push_back(maker.extract(maker.begin()));
+  }
 }
 
 void ContactRecorder::FixtureRemoving(b2Fixture* f) {
   ++layoutStamp;
+  if (fixtureCount > 0) --fixtureCount;
   sweepChanges.clear();
   kinematic.Removed(f, sweepChanges);
   Count(sweepChanges);

@@ -79,9 +79,15 @@ class ContactRecorder : public b2ContactListener {
   void MarkDirty(const Key& key, Pair& p);
   static void Deliver(const Event& e, bool sideA);
 
+  /// Keeps room for `count` pairs at once: nodes, buckets and the lists a step fills.
+  void KeepRoomFor(size_t count);
+
   std::unordered_map<Key, Pair, KeyHash> pairs;
   // Nodes of ended pairs, reused for new ones so that contacts beginning allocate nothing.
   std::vector<std::unordered_map<Key, Pair, KeyHash>::node_type> spareNodes;
+  // Live fixtures. Room for one pair per fixture is made as fixtures join (in the frames that
+  // bring their objects), so that the contacts of a later frame need no new memory.
+  size_t fixtureCount = 0;
   // The calls Dispatch makes, kept for its capacity.
   std::vector<Event> events;
   std::vector<Key> dirtyOrder;

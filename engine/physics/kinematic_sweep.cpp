@@ -85,6 +85,8 @@ void KinematicSweep::Added(b2Fixture* f) {
     index = static_cast<uint32_t>(probes.size());
     probes.emplace_back();
     fixtures.push_back(nullptr);
+    // Room for every slot to be given back at once, made as slots are made.
+    if (freeProbes.capacity() < probes.capacity()) freeProbes.reserve(probes.capacity());
   } else {
     index = freeProbes.back();
     freeProbes.pop_back();

@@ -149,8 +149,11 @@ class PhysicsSystem : public EngineSystem {
   // The same for the body sync, and whether bodies joined since.
   LeavingWatch bodiesLeaving;
   bool newBodies = false;
-  // Bodies found gone at the sync, kept for its capacity.
+  // Bodies and colliders found gone at the syncs, and the colliders of a body being removed;
+  // kept for their capacity.
   std::vector<Rigidbody2D*> goneBodies;
+  std::vector<Collider2D*> goneColliders;
+  std::vector<Collider2D*> riderScratch;
   PhysicsSystem* previous = nullptr;
   // The ground test runs every frame: it keeps the static fixtures near its last circle.
   std::unique_ptr<OverlapQuery> overlaps;
