@@ -45,15 +45,6 @@ void Transform::SetLocalScale(Vector3 s) {
   Touch();
 }
 
-Vector3 Transform::position() const {
-  return parentT ? parentT->TransformPoint(localPos) : localPos;
-}
-
-Vector3 Transform::TransformPoint(Vector3 local) const {
-  Vector3 p = rotation() * Vector3::Scale(lossyScale(), local);
-  return position() + p;
-}
-
 void Transform::SetPosition(Vector3 world) {
   Touch();
   if (!parentT) {
@@ -65,15 +56,9 @@ void Transform::SetPosition(Vector3 world) {
   localPos = {s.x != 0 ? rel.x / s.x : 0, s.y != 0 ? rel.y / s.y : 0, s.z != 0 ? rel.z / s.z : 0};
 }
 
-Quaternion Transform::rotation() const { return parentT ? parentT->rotation() * localRot : localRot; }
-
 void Transform::SetRotation(Quaternion world) {
   Touch();
   localRot = (parentT ? parentT->rotation().Inverse() * world : world).Normalized();
-}
-
-Vector3 Transform::lossyScale() const {
-  return parentT ? Vector3::Scale(parentT->lossyScale(), localScl) : localScl;
 }
 
 void Transform::Rotate(Vector3 e) {

@@ -27,14 +27,14 @@ class Transform : public Component {
   Vector3 localEulerAngles() const { return localRot.eulerAngles(); }
   void SetLocalEulerAngles(Vector3 e) { SetLocalRotation(Quaternion::Euler(e)); }
 
-  Vector3 position() const;
+  Vector3 position() const { return parentT ? parentT->TransformPoint(localPos) : localPos; }
   void SetPosition(Vector3 worldPosition);
-  Quaternion rotation() const;
+  Quaternion rotation() const { return parentT ? parentT->rotation() * localRot : localRot; }
   void SetRotation(Quaternion worldRotation);
   Vector3 eulerAngles() const { return rotation().eulerAngles(); }
   void SetEulerAngles(Vector3 e) { SetRotation(Quaternion::Euler(e)); }
   /// Product of the scales up the chain (no shear).
-  Vector3 lossyScale() const;
+  Vector3 lossyScale() const { return parentT ? Vector3::Scale(parentT->lossyScale(), localScl) : localScl; }
 
   /// Turns by Euler angles (degrees) about the object's own axes.
   void Rotate(Vector3 eulerDegrees);
@@ -43,7 +43,10 @@ class Transform : public Component {
   void Translate(Vector3 delta);
   void Translate(float x, float y, float z) { Translate(Vector3{x, y, z}); }
 
-  Vector3 TransformPoint(Vector3 local) const;
+  Vector3 TransformPoint(Vector3 local) const {
+    Vector3 p = rotation() * Vector3::Scale(lossyScale(), local);
+    return position() + p;
+  }
   Vector3 right() const { return rotation() * Vector3::right(); }
   Vector3 up() const { return rotation() * Vector3::up(); }
 
