@@ -53,7 +53,7 @@ void PhysicsSystem::AddBody(Rigidbody2D& rb) {
   s.link.Reset(t);
   s.syncedScale = t.lossyScale();
   s.translatingSince = s.link.syncedStamp;
-  bodyRows.push_back({&rb, rb.gameObject(), &s, &t, t.StampSlot(), s.link.syncedStamp});
+  bodyRows.push_back({&rb, rb.gameObject(), &s, &t, s.link.body, t.StampSlot(), s.link.syncedStamp});
   // Room for all of them to go in one step, made as they join.
   if (goneBodies.capacity() < bodyRows.capacity()) goneBodies.reserve(bodyRows.capacity());
   // Colliders below that rode on an outer body, or sat static while this one was not yet in.
@@ -125,7 +125,7 @@ void PhysicsSystem::SyncBodies(float dt) {
     if (stamp == row.syncedStamp && !askTargets) continue;
     row.syncedStamp = stamp;
     BodyState& s = *row.state;
-    b2Body* body = s.link.body;
+    b2Body* body = row.body;
     b2Vec2 position;
     float angle = 0;
     const bool changed = stamp != s.link.syncedStamp;
@@ -184,7 +184,7 @@ void PhysicsSystem::WriteBack() {
     if (!s.link.PushToTransform(*row.transform)) continue;
     row.syncedStamp = s.link.syncedStamp;
     // Under a parent the transform may round off the body's pose.
-    b2Vec2 p = s.link.body->GetPosition();
+    b2Vec2 p = row.body->GetPosition();
     if (s.link.syncedPosition.x != p.x || s.link.syncedPosition.y != p.y)
       s.translatingSince = kNeverStamp;
     else if (s.translatingSince == kNeverStamp || s.link.syncedAngle != angleBefore)

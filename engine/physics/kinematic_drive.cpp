@@ -10,6 +10,11 @@ namespace {
 // The velocity that takes `from` to `to` in one step of `dt`, as Box2D integrates it
 // (from + dt * v), landing on `to` exactly; false when no float velocity near the quotient does.
 bool StepVelocity(float from, float to, float dt, float& velocity) {
+  // An axis the move leaves alone, the usual case, needs no division.
+  if (from == to) {
+    velocity = 0;
+    return true;
+  }
   float v = (to - from) / dt;
   for (int tries = 0; tries < 8; ++tries) {
     float reached = from + dt * v;

@@ -120,6 +120,7 @@ class PhysicsSystem : public EngineSystem {
     GameObject* object;
     BodyState* state;
     Transform* transform;
+    b2Body* body;
     uint32_t stampSlot;    // of its transform (Transform::StampSlot)
     uint64_t syncedStamp;  // a copy of the body's last exchanged stamp: a quiet body costs this read
   };
