@@ -7,6 +7,7 @@
 #include "engine/physics/collider_2d.h"
 #include "engine/physics/contact_recorder.h"
 #include "engine/physics/convex_pieces.h"
+#include "engine/physics/overlap_query.h"
 #include "engine/physics/physics_state.h"
 #include "engine/physics/physics_system.h"
 #include "engine/physics/rigidbody_2d.h"
@@ -139,6 +140,7 @@ void PhysicsSystem::BuildFixtures(Collider2D& c) {
     }
   }
   for (b2Fixture* f : s.fixtures) contacts->FixtureAdded(f);
+  overlaps->KeepRoomFor(contacts->FixtureCount());
   if (s.body->GetType() != b2_staticBody) s.body->SetAwake(true);
 }
 

@@ -39,6 +39,8 @@ class ContactRecorder : public b2ContactListener {
   void StaticMoved(b2Body* body);
   /// Moves at each of those three calls: while it stands, every static fixture is where it was.
   uint64_t LayoutStamp() const { return layoutStamp; }
+  /// Fixtures in the world now.
+  size_t FixtureCount() const { return fixtureCount; }
 
   /// Counts the touches of kinematic fixtures with static and kinematic ones that began or ended
   /// in the step (see KinematicSweep) like Box2D's own. Call after each Step; a steady world

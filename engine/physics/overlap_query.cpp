@@ -1,5 +1,7 @@
 #include "engine/physics/overlap_query.h"
 
+#include <algorithm>
+
 #include "engine/core/game_object.h"
 #include "engine/physics/collider_2d.h"
 #include "engine/physics/contact_recorder.h"
@@ -77,6 +79,15 @@ void OverlapQuery::FindMoving(const b2AABB& box, const std::vector<PhysicsSystem
         }
     }
   }
+}
+
+void OverlapQuery::KeepRoomFor(size_t fixtures) {
+  // Doubling, so that a scene of many fixtures is not copied at every one.
+  auto grow = [fixtures](auto& list) {
+    if (list.capacity() < fixtures) list.reserve(std::max(fixtures, 2 * list.capacity()));
+  };
+  grow(nearStatic);
+  grow(moving);
 }
 
 Collider2D* OverlapQuery::Find(Vector2 point, float radius, LayerMask mask,

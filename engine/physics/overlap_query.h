@@ -37,6 +37,9 @@ class OverlapQuery {
   /// body is moved.
   Collider2D* Find(Vector2 point, float radius, LayerMask mask, const std::vector<PhysicsSystem::BodyRow>& bodies,
                    uint64_t layoutStamp);
+  /// Room for a search that finds `fixtures` fixtures, made as fixtures are made, so that a
+  /// search in a later frame allocates nothing.
+  void KeepRoomFor(size_t fixtures);
 
  private:
   struct StaticFixture {

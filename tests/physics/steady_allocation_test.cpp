@@ -58,6 +58,19 @@ TEST_F(SteadyAllocationTest, ContactsBeginningAndEndingAfterTheObjectsWereMadeAl
   EXPECT_EQ(leaving, 0);
 }
 
+TEST_F(SteadyAllocationTest, ACircleTestSweptAcrossManyCollidersAllocatesNothing) {
+  for (int i = 0; i < 40; ++i) Floor("tile", {static_cast<float>(i), 0}, {1, 1});
+  for (int i = 0; i < 10; ++i) Crate("crate", {static_cast<float>(i) * 4, 1}, {1, 1}, RigidbodyType2D::Kinematic);
+  Frames(1);
+  // Each call sits further along, so the colliders kept near the last circle are looked up again.
+  Collider2D* found[40] = {};
+  long made = AllocationsOf([&] {
+    for (int i = 0; i < 40; ++i) found[i] = Physics2D::OverlapCircle({static_cast<float>(i), 0.5f}, 3, {0xffffffffu});
+  });
+  EXPECT_EQ(made, 0);
+  for (Collider2D* c : found) EXPECT_NE(c, nullptr);
+}
+
 TEST(LogAllocationTest, ALineLongerThanAShortStringIsWrittenWithoutAllocatingOnceOneWas) {
   Log::SetStderr(false);
   const std::string message = "a line of the log too long to sit inside a string";
