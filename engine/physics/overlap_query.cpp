@@ -1,6 +1,8 @@
 #include "engine/physics/overlap_query.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 
 #include "engine/core/game_object.h"
 #include "engine/physics/collider_2d.h"
@@ -25,6 +27,8 @@ struct FixtureProxies : b2Fixture {
     return f.*(&FixtureProxies::m_proxies);
   }
 };
+
+bool SameBits(float a, float b) { return std::bit_cast<uint32_t>(a) == std::bit_cast<uint32_t>(b); }
 
 bool Contains(const b2AABB& outer, const b2AABB& inner) {
   return outer.lowerBound.x <= inner.lowerBound.x && outer.lowerBound.y <= inner.lowerBound.y &&
@@ -96,7 +100,8 @@ Collider2D* OverlapQuery::Find(Vector2 point, float radius, LayerMask mask,
   box.lowerBound.Set(point.x - radius, point.y - radius);
   box.upperBound.Set(point.x + radius, point.y + radius);
   if (!haveStatic || layoutStamp != staticStamp || !Contains(staticReach, box)) FindStatic(box, layoutStamp);
-  if (point != testedPoint || radius != testedRadius) {
+  // Compared bit for bit: a kept shape test stands only for the very same circle.
+  if (!SameBits(point.x, testedPoint.x) || !SameBits(point.y, testedPoint.y) || !SameBits(radius, testedRadius)) {
     for (StaticFixture& s : nearStatic) s.overlaps = -1;
     testedPoint = point;
     testedRadius = radius;

@@ -24,7 +24,7 @@ class Collider2D;
 /// every static fixture whose box touches a margin around the last circle; while the stamp stands
 /// and the circle stays inside that margin, the static fixtures a fresh search of the tree would
 /// report are exactly those of the list whose boxes touch the circle's box. Their shape tests are
-/// kept too while the circle stays put. Bodies that are not static move in every step, so their
+/// kept too while the circle stays put. Bodies that are not static may move at any step, so their
 /// fixtures are looked at afresh each time: a few bodies directly, many through the tree. The
 /// layer and in-play checks are made anew at every call. The answer is therefore the one a fresh
 /// search of the whole world gives.
