@@ -99,8 +99,8 @@ void KinematicSweep::Added(b2Fixture* f) {
   p.serial = nextSerial++;
   p.seen = p.body->GetTransform();
   p.moved = false;
-  p.fresh = false;
   p.proxy = tree.CreateProxy(Grown(BoxOf(f), b2Vec2(0, 0)), TreeData(index));
+  p.fat = tree.GetFatAABB(p.proxy);
   FindNeighbours(index);
 }
 
@@ -175,7 +175,7 @@ void KinematicSweep::Offer(b2Fixture* staticFixture) {
 }
 
 void KinematicSweep::FindNeighbours(uint32_t index) {
-  const b2AABB& box = tree.GetFatAABB(probes[index].proxy);
+  const b2AABB box = probes[index].fat;
   struct Statics : b2QueryCallback {
     KinematicSweep& sweep;
     uint32_t index;
@@ -210,27 +210,15 @@ void KinematicSweep::AddNeighbour(uint32_t index, b2Fixture* other, uint32_t oth
     if (n.other == other) return;
   p.neighbours.push_back({other, otherProbe, other->GetBody()->GetTransform(), false, false});
   if (otherProbe != kNoProbe) probes[otherProbe].heldBy.push_back(index);
-  // Found by a later probe of the same sweep: tested once the pass is over.
-  if (sweeping && !p.fresh) {
-    p.fresh = true;
-    freshProbes.push_back(index);
-  }
 }
 
 void KinematicSweep::Sweep(std::vector<Change>& changes) {
-  // One pass over the probes: each is touched once per step, which is most of what it costs.
-  sweeping = true;
-  freshProbes.clear();
-  for (uint32_t index = 0; index < probes.size(); ++index) {
-    if (!fixtures[index]) continue;
-    Refresh(index);
-    TestNeighbours(index, changes);
-  }
-  for (uint32_t index : freshProbes) {
-    probes[index].fresh = false;
-    TestNeighbours(index, changes);
-  }
-  sweeping = false;
+  // Every probe first sees where its body went (finding new neighbours as it leaves its box),
+  // then the pairs are tested.
+  for (uint32_t index = 0; index < probes.size(); ++index)
+    if (fixtures[index]) Refresh(index);
+  for (uint32_t index = 0; index < probes.size(); ++index)
+    if (fixtures[index] && !probes[index].neighbours.empty()) TestNeighbours(index, changes);
 }
 
 void KinematicSweep::Refresh(uint32_t index) {
@@ -242,8 +230,9 @@ void KinematicSweep::Refresh(uint32_t index) {
   p.seen = xf;
   // Box2D's box of the fixture, from where the step took it to where it left it.
   const b2AABB& box = fixtures[index]->GetAABB(0);
-  if (tree.GetFatAABB(p.proxy).Contains(box)) return;
+  if (p.fat.Contains(box)) return;
   tree.MoveProxy(p.proxy, Grown(box, lastMove), b2Vec2(0, 0));
+  p.fat = tree.GetFatAABB(p.proxy);
   FindNeighbours(index);
 }
 
@@ -252,15 +241,16 @@ void KinematicSweep::TestNeighbours(uint32_t index, std::vector<Change>& changes
   for (size_t i = 0; i < probes[index].neighbours.size();) {
     Probe& p = probes[index];
     Neighbour& n = p.neighbours[i];
-    const b2Transform& otherAt = n.other->GetBody()->GetTransform();
+    const b2Transform& otherAt =
+        n.otherProbe != kNoProbe ? probes[n.otherProbe].seen : n.other->GetBody()->GetTransform();
     if (n.tested && !p.moved && Same(otherAt, n.otherSeen)) {
       ++i;
       continue;
     }
     n.tested = true;
     n.otherSeen = otherAt;
-    const b2AABB& otherBox = n.otherProbe != kNoProbe ? tree.GetFatAABB(probes[n.otherProbe].proxy) : n.other->GetAABB(0);
-    if (!b2TestOverlap(tree.GetFatAABB(p.proxy), otherBox)) {
+    const b2AABB& otherBox = n.otherProbe != kNoProbe ? probes[n.otherProbe].fat : n.other->GetAABB(0);
+    if (!b2TestOverlap(p.fat, otherBox)) {
       // Apart: found again when either box moves onto the other.
       if (n.touching) changes.push_back({mine, n.other, false, {}, false});
       DropNeighbour(index, i);

@@ -63,15 +63,16 @@ class KinematicSweep {
     int32 proxy;
     uint64_t serial;        // a kinematic pair is kept by its probe with the lower serial
     b2Transform seen;       // the body where the last sweep saw it
+    b2AABB fat;             // its box in the tree
     bool moved;
-    bool fresh;             // got a neighbour during the running sweep
     std::vector<Neighbour> neighbours;
     std::vector<uint32_t> heldBy;  // the probes that keep this one among their neighbours
   };
 
   /// Notes whether the probe's body moved, and looks its neighbours up again when it left its box.
   void Refresh(uint32_t index);
-  /// Tests the neighbours whose pair moved (or that are new) and records what changed.
+  /// Tests the neighbours whose pair moved (or that are new) and records what changed; after
+  /// every probe was refreshed, so that a kinematic neighbour's pose and box are its probe's.
   void TestNeighbours(uint32_t index, std::vector<Change>& changes);
   void FindNeighbours(uint32_t index);
   void AddNeighbour(uint32_t index, b2Fixture* other, uint32_t otherProbe);
@@ -94,8 +95,6 @@ class KinematicSweep {
   std::vector<uint32_t> freeProbes;
   uint64_t nextSerial = 0;
   uint64_t pairTests = 0;
-  bool sweeping = false;
-  std::vector<uint32_t> freshProbes;
 };
 
 }  // namespace engine
