@@ -160,17 +160,25 @@ void Engine::RunFixedSteps(float dt) {
   if (fixedAccumulator < 0) fixedAccumulator = 0;
 }
 
-void Engine::RunHook(unsigned bit) {
-  hooks.Run(bit, [bit](Component* c) {
+namespace {
+// One pass of the hook `bit`, calling `Hook` (named `name` in error lines) on each listed component.
+template <void (Component::*Hook)()>
+void RunListed(HookLists& hooks, unsigned bit, std::string_view name) {
+  hooks.Run(bit, [name](Component* c) {
     // Listed components are started and enabled; an object deactivated without its hooks (or by
     // another engine) still skips its turn.
     if (!c->IsEnabledFlag() || !c->gameObject()->activeInHierarchy()) return;
-    switch (bit) {
-      case kHookUpdate: RunGuarded(c, "Update", [c] { c->Update(); }); break;
-      case kHookFixedUpdate: RunGuarded(c, "FixedUpdate", [c] { c->FixedUpdate(); }); break;
-      case kHookLateUpdate: RunGuarded(c, "LateUpdate", [c] { c->LateUpdate(); }); break;
-    }
+    RunGuarded(c, name, [c] { (c->*Hook)(); });
   });
+}
+}  // namespace
+
+void Engine::RunHook(unsigned bit) {
+  switch (bit) {
+    case kHookUpdate: RunListed<&Component::Update>(hooks, bit, "Update"); break;
+    case kHookFixedUpdate: RunListed<&Component::FixedUpdate>(hooks, bit, "FixedUpdate"); break;
+    case kHookLateUpdate: RunListed<&Component::LateUpdate>(hooks, bit, "LateUpdate"); break;
+  }
 }
 
 void Engine::SetApplicationPaused(bool paused) {

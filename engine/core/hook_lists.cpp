@@ -15,10 +15,6 @@ std::tuple<uint64_t, uint64_t> OrderOf(const Component& c) {
 }
 }  // namespace
 
-HookLists::List& HookLists::ListOf(unsigned hookBit) {
-  return lists[hookBit == kHookUpdate ? 0 : hookBit == kHookFixedUpdate ? 1 : 2];
-}
-
 void HookLists::Join(Component& c) {
   for (int i = 0; i < 3; ++i)
     if (c.HookMask() & kHookBits[i]) Insert(lists[i], c);

@@ -47,7 +47,9 @@ class HookLists {
     std::vector<size_t> cursors;
   };
 
-  List& ListOf(unsigned hookBit);
+  List& ListOf(unsigned hookBit) {
+    return lists[hookBit == kHookUpdate ? 0 : hookBit == kHookFixedUpdate ? 1 : 2];
+  }
   static void Insert(List& list, Component& c);
   static void Remove(List& list, Component& c);
   static void Compact(List& list);
