@@ -137,13 +137,13 @@ void PhysicsSystem::SyncBodies(float dt) {
       if (!moved) angle = body->GetAngle();
       position.Set(s.moveTarget.x, s.moveTarget.y);
       moved = true;
-      s.translatingSince = kNeverStamp;
     }
     if (!moved) continue;
+    s.placed = true;
+    s.placedPose.Set(b2Vec2(s.link.syncedPosition.x, s.link.syncedPosition.y), s.link.syncedAngle);
+    s.placedAngle = s.link.syncedAngle;
     if (body->GetType() == b2_kinematicBody && s.drive.Start(body, position, angle, dt)) {
       s.driving = true;
-      s.drivePose.Set(position, angle);
-      s.driveAngle = angle;
       WakeTouching(body);
     } else {
       Teleport(body, position, angle);
@@ -165,9 +165,9 @@ void PhysicsSystem::NoteTransformChange(BodyState& s, const Transform& t, bool m
 }
 
 b2Transform PhysicsSystem::ShapePose(const ColliderState& s, float& angle) {
-  if (s.rigidbody && s.rigidbody->state->driving) {
-    angle = s.rigidbody->state->driveAngle;
-    return s.rigidbody->state->drivePose;
+  if (s.rigidbody && s.rigidbody->state->placed) {
+    angle = s.rigidbody->state->placedAngle;
+    return s.rigidbody->state->placedPose;
   }
   angle = s.body->GetAngle();
   return s.body->GetTransform();
@@ -176,6 +176,7 @@ b2Transform PhysicsSystem::ShapePose(const ColliderState& s, float& angle) {
 void PhysicsSystem::WriteBack() {
   for (BodyRow& row : bodyRows) {
     BodyState& s = *row.state;
+    s.placed = false;
     if (s.driving) {
       s.drive.Finish();
       s.driving = false;

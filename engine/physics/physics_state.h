@@ -84,7 +84,7 @@ struct BodyState {
   // The transform's stamp since which the body has sat on its transform's pose (drive pose
   // included) and the two have only moved together without turning or scaling: shapes of the
   // object's own colliders placed at or after it still sit right on the body. kNeverStamp while
-  // the body is elsewhere (a MovePosition target).
+  // the transform cannot hold the body's pose exactly (a parent rounds it).
   uint64_t translatingSince = 0;
   Vector3 syncedScale;  // the transform's lossyScale at the last exchange
   // Kept while out of the world, applied when the body enters.
@@ -92,12 +92,14 @@ struct BodyState {
   float angularVelocity = 0;  // radians per second
   bool hasMoveTarget = false;
   Vector2 moveTarget;
-  // Between the sync and the end of a step that carries the kinematic body to a new pose: that
-  // pose, against which its colliders place their shapes.
+  // Between the sync and the end of a step that sends the body to a new pose: the pose of its
+  // transform, against which its colliders place their shapes (the transform follows the body
+  // after the step, a MovePosition target included), and whether the kinematic drive carries it.
+  bool placed = false;
+  b2Transform placedPose;
+  float placedAngle = 0;
   bool driving = false;
   KinematicDrive drive;
-  b2Transform drivePose;
-  float driveAngle = 0;
 };
 
 struct ColliderState {

@@ -94,7 +94,7 @@ class PhysicsSystem : public EngineSystem {
   /// two still only translate together (BodyState::translatingSince).
   static void NoteTransformChange(BodyState& s, const Transform& t, bool moved, Quaternion rotationBefore);
   /// The pose of the collider's body that its shapes are placed against: where the body is, or
-  /// for a kinematic body on its way this step, where game code put it.
+  /// for one sent to a new pose this step, where its transform is.
   static b2Transform ShapePose(const ColliderState& s, float& angle);
   void SyncColliders();
   struct ColliderWatch;

@@ -117,5 +117,38 @@ INSTANTIATE_TEST_SUITE_P(
                       Leaving{"ObjectDestroyed", [](GameObject* o) { Destroy(o); }, false, true}),
     [](const auto& info) { return std::string(info.param.name); });
 
+struct Target {
+  const char* name;
+  RigidbodyType2D type;
+  bool outOfTheWorld;  // the target is given while the object is inactive, which it then stops being
+};
+
+void PrintTo(const Target& t, std::ostream* os) { *os << t.name; }
+
+class MoveTargetTest : public MovingBodiesTest, public ::testing::WithParamInterface<Target> {};
+
+// A body given a target, its transform untouched, is there after the next step, and its transform
+// and shape with it.
+TEST_P(MoveTargetTest, TheBodyIsAtItsTargetAfterTheNextStep) {
+  const Target& t = GetParam();
+  GameObject* box = Crate("Box", {0, 0}, {1, 1}, t.type);
+  auto* rb = box->GetComponent<Rigidbody2D>();
+  rb->SetGravityScale(0);
+  Frames(3);
+  if (t.outOfTheWorld) box->SetActive(false);
+  rb->MovePosition({2, 1});
+  if (t.outOfTheWorld) box->SetActive(true);
+  Frames(1);
+  EXPECT_EQ(rb->position(), (Vector2{2, 1}));
+  EXPECT_EQ(box->transform()->position().xy(), (Vector2{2, 1}));
+  EXPECT_EQ(At({2, 1.45f}), box->GetComponent<Collider2D>());
+}
+
+INSTANTIATE_TEST_SUITE_P(Bodies, MoveTargetTest,
+                         ::testing::Values(Target{"Kinematic", RigidbodyType2D::Kinematic, false},
+                                           Target{"Dynamic", RigidbodyType2D::Dynamic, false},
+                                           Target{"GivenOutOfTheWorld", RigidbodyType2D::Kinematic, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 }  // namespace
 }  // namespace engine::test
