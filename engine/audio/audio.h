@@ -3,6 +3,7 @@
 // keeps playback positions moving with the frames and hands playback to a device backend.
 
 #include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -89,8 +90,13 @@ class SilentAudio : public AudioBackend {
 class DeferredAudio : public AudioBackend {
  public:
   using Opener = std::function<std::unique_ptr<AudioBackend>()>;
-  DeferredAudio() = default;
-  /// Waits for an opening still under way.
+  /// `partingWait` bounds how long the destructor waits for the device to finish opening and to
+  /// close.
+  explicit DeferredAudio(std::chrono::milliseconds partingWait = std::chrono::milliseconds(1000))
+      : partingWait(partingWait) {}
+  /// Lets an opening under way finish and closes the device, on a thread of their own, waiting
+  /// for them at most `partingWait`: a driver stuck longer is left to the end of the process, with
+  /// a warning line, so that a quit never hangs on the sound device.
   ~DeferredAudio() override;
   DeferredAudio(const DeferredAudio&) = delete;
   DeferredAudio& operator=(const DeferredAudio&) = delete;
@@ -110,11 +116,16 @@ class DeferredAudio : public AudioBackend {
   void FrameDone(std::span<AudioSource* const> playing) override;
 
  private:
+  // What the worker hands over; shared with it, as it may outlive this object (see the destructor).
+  struct Opening {
+    std::atomic<bool> opened{false};
+    std::unique_ptr<AudioBackend> result;  // written by the worker before `opened`
+  };
+  std::shared_ptr<Opening> opening = std::make_shared<Opening>();
   std::thread worker;
-  std::atomic<bool> opened{false};
-  std::unique_ptr<AudioBackend> result;  // written by the worker before `opened`
   std::unique_ptr<AudioBackend> device;  // main thread only
   bool attached = false;
+  std::chrono::milliseconds partingWait;
 };
 
 /// SDL2_mixer backend on the default output device, streaming each clip as music: one source is

@@ -1,14 +1,48 @@
 #include "engine/audio/audio.h"
 
+#include <condition_variable>
+#include <mutex>
+#include <string>
+
+#include "engine/core/log.h"
+
 namespace engine {
 
-DeferredAudio::~DeferredAudio() { WaitUntilOpened(); }
+DeferredAudio::~DeferredAudio() {
+  if (!worker.joinable() && !device && !opening->result) return;
+  struct Parting {
+    std::mutex mutex;
+    std::condition_variable finished;
+    bool done = false;
+  };
+  auto parting = std::make_shared<Parting>();
+  // Closing a device waits for its last buffers to play out, and a driver may hang: the closer
+  // owns everything it touches, so that it can be left running.
+  std::thread closer([parting, opened = opening, opener = std::move(worker), open = std::move(device)]() mutable {
+    if (opener.joinable()) opener.join();
+    open.reset();
+    opened->result.reset();
+    std::lock_guard lock(parting->mutex);
+    parting->done = true;
+    parting->finished.notify_all();
+  });
+  std::unique_lock lock(parting->mutex);
+  if (parting->finished.wait_for(lock, partingWait, [&] { return parting->done; })) {
+    lock.unlock();
+    closer.join();
+    return;
+  }
+  lock.unlock();
+  closer.detach();
+  Log::Warning("the sound device did not open and close within " + std::to_string(partingWait.count()) +
+               " ms; the game goes on without waiting for it");
+}
 
 void DeferredAudio::Open(Opener opener) {
-  if (worker.joinable() || opened) return;
-  worker = std::thread([this, opener = std::move(opener)] {
-    result = opener();
-    opened.store(true, std::memory_order_release);
+  if (worker.joinable() || opening->opened) return;
+  worker = std::thread([opening = opening, opener = std::move(opener)] {
+    opening->result = opener();
+    opening->opened.store(true, std::memory_order_release);
   });
 }
 
@@ -37,10 +71,10 @@ void DeferredAudio::FrameDone(std::span<AudioSource* const> playing) {
     if (device) device->FrameDone(playing);
     return;
   }
-  if (!opened.load(std::memory_order_acquire)) return;
+  if (!opening->opened.load(std::memory_order_acquire)) return;
   WaitUntilOpened();
   attached = true;
-  device = std::move(result);
+  device = std::move(opening->result);
   if (!device) return;
   // What would have been heard had the device been there from the start.
   for (AudioSource* source : playing) device->Play(*source);

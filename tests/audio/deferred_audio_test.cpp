@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <atomic>
+#include <chrono>
 #include <future>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -85,6 +88,62 @@ TEST_F(DeferredAudioTest, NoDeviceLeavesPlaybackSilent) {
   EXPECT_NEAR(music->time(), 0.1f, 1e-4f);
   music->Stop();  // reaches nothing, and nothing breaks
   EXPECT_FALSE(music->isPlaying());
+}
+
+// A device whose destruction waits for `gate`, then notes it in `closed`.
+class SlowToCloseDevice : public SilentAudio {
+ public:
+  SlowToCloseDevice(std::shared_future<void> gate, std::shared_ptr<std::atomic<bool>> closed)
+      : gate(std::move(gate)), closed(std::move(closed)) {}
+  ~SlowToCloseDevice() override {
+    gate.wait();
+    *closed = true;
+  }
+
+ private:
+  std::shared_future<void> gate;
+  std::shared_ptr<std::atomic<bool>> closed;
+};
+
+// Leaving the sound behind (the game quitting) closes a device that closes, and never hangs on
+// a driver stuck opening or closing: after the wait it is given, the game goes on with a warning
+// and the device is left to the end of the process.
+TEST(DeferredAudioPartingTest, ClosesTheDeviceButNeverHangsOnAStuckDriver) {
+  struct Case {
+    const char* what;
+    bool stuckOpening;
+    bool stuckClosing;
+  };
+  const Case cases[] = {
+      {"a device that opens and closes at once", false, false},
+      {"a driver stuck opening", true, false},
+      {"a device stuck closing", false, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    bool stuck = c.stuckOpening || c.stuckClosing;
+    std::promise<void> recovery;
+    std::shared_future<void> stuckGate = recovery.get_future().share();
+    std::promise<void> open;
+    open.set_value();
+    std::shared_future<void> openGate = open.get_future().share();
+    std::shared_future<void> openingGate = c.stuckOpening ? stuckGate : openGate;
+    std::shared_future<void> closingGate = c.stuckClosing ? stuckGate : openGate;
+    auto closed = std::make_shared<std::atomic<bool>>(false);
+    LogCapture log;
+    {
+      // A stuck driver is given no time at all; a sound one far more than it could need.
+      DeferredAudio audio(stuck ? std::chrono::milliseconds(0) : std::chrono::milliseconds(60000));
+      audio.Open([openingGate, closingGate, closed] {
+        openingGate.wait();
+        return std::make_unique<SlowToCloseDevice>(closingGate, closed);
+      });
+      if (!c.stuckOpening) audio.WaitUntilOpened();
+    }
+    EXPECT_EQ(log.CountLevel(LogLevel::Warning), stuck ? 1 : 0);
+    EXPECT_EQ(*closed, !stuck) << (stuck ? "the quit waited for the stuck driver" : "the device was not closed");
+    recovery.set_value();  // a stuck driver recovers: the device left behind still closes
+  }
 }
 
 }  // namespace
