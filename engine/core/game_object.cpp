@@ -8,7 +8,32 @@ namespace engine {
 
 namespace {
 uint64_t nextAttachOrder = 1;
-}
+
+// A list of objects borrowed from lists kept for their capacity, so that activating and
+// deactivating allocate nothing once warm. A change made from a hook it runs borrows another.
+class ObjectList {
+ public:
+  ObjectList() {
+    if (!Kept().empty()) {
+      list.swap(Kept().back());
+      Kept().pop_back();
+    }
+    list.clear();
+  }
+  ~ObjectList() { Kept().push_back(std::move(list)); }
+  ObjectList(const ObjectList&) = delete;
+  ObjectList& operator=(const ObjectList&) = delete;
+  std::vector<GameObject*>& operator*() { return list; }
+
+ private:
+  // Never destroyed, so that an object deactivated as the process ends still finds it.
+  static std::vector<std::vector<GameObject*>>& Kept() {
+    thread_local auto* kept = new std::vector<std::vector<GameObject*>>;
+    return *kept;
+  }
+  std::vector<GameObject*> list;
+};
+}  // namespace
 
 GameObject::GameObject(std::string name) : objectName(std::move(name)) {
   auto t = std::make_unique<Transform>();
@@ -39,7 +64,9 @@ void GameObject::MarkDestroyed() {
 void GameObject::RefreshHierarchyActive() {
   ++leavingChanges;
   // A loop, not recursion: hierarchies may be thousands deep.
-  std::vector<GameObject*> stack{this};
+  ObjectList borrowed;
+  std::vector<GameObject*>& stack = *borrowed;
+  stack.push_back(this);
   while (!stack.empty()) {
     GameObject* o = stack.back();
     stack.pop_back();
@@ -66,8 +93,9 @@ void GameObject::SetActiveInternal(bool value, bool runHooks) {
   if (selfActive == value) return;
   GameObject* parent = ParentObject();
   bool parentActive = !parent || parent->activeInHierarchy();
+  ObjectList borrowed;
+  std::vector<GameObject*>& affected = *borrowed;
   if (!value) {
-    std::vector<GameObject*> affected;
     if (parentActive) CollectActive(this, affected);
     selfActive = false;
     RefreshHierarchyActive();
@@ -80,7 +108,6 @@ void GameObject::SetActiveInternal(bool value, bool runHooks) {
   selfActive = true;
   RefreshHierarchyActive();
   if (!runHooks || !engine || !parentActive || !registered) return;
-  std::vector<GameObject*> affected;
   CollectActive(this, affected);
   for (GameObject* o : affected)
     if (o->activeInHierarchy()) engine->Awaken(o);

@@ -26,7 +26,8 @@ b2BodyType ToBox2D(RigidbodyType2D t) {
 
 // The nearest body up the hierarchy that is in the world.
 void CollectColliders(GameObject* o, std::vector<Collider2D*>& out) {
-  for (Collider2D* c : o->GetComponents<Collider2D>()) out.push_back(c);
+  for (const auto& component : o->Components())
+    if (auto* c = dynamic_cast<Collider2D*>(component.get())) out.push_back(c);
   for (Transform* t : o->transform()->children()) CollectColliders(t->gameObject(), out);
 }
 
@@ -57,7 +58,10 @@ void PhysicsSystem::AddBody(Rigidbody2D& rb) {
   // Room for all of them to go in one step, made as they join.
   if (goneBodies.capacity() < bodyRows.capacity()) goneBodies.reserve(bodyRows.capacity());
   // Colliders below that rode on an outer body, or sat static while this one was not yet in.
+  // The scratch is taken out while in use, so that what it sets off works on its own.
   std::vector<Collider2D*> below;
+  below.swap(riderScratch);
+  below.clear();
   CollectColliders(rb.gameObject(), below);
   for (Collider2D* c : below) {
     if (c->state->system != this || !c->state->body || c->state->rigidbody == &rb) continue;
@@ -65,6 +69,7 @@ void PhysicsSystem::AddBody(Rigidbody2D& rb) {
     Detach(*c);
     Attach(*c);
   }
+  riderScratch.swap(below);
   ApplyMass(rb);
   // Joints that waited for this body can be made now rather than at the next step.
   joints->Sync();

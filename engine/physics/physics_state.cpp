@@ -20,8 +20,8 @@ bool ObjectGone(const GameObject& o) {
 
 Rigidbody2D* NearestBody(const Collider2D& c) {
   for (GameObject* o = c.gameObject(); o; o = o->ParentObject())
-    for (Rigidbody2D* rb : o->GetComponents<Rigidbody2D>())
-      if (rb->IsAlive() && rb->IsInWorld()) return rb;
+    for (const auto& component : o->Components())
+      if (auto* rb = dynamic_cast<Rigidbody2D*>(component.get()); rb && rb->IsAlive() && rb->IsInWorld()) return rb;
   return nullptr;
 }
 

@@ -150,8 +150,8 @@ class PhysicsSystem : public EngineSystem {
   // The same for the body sync, and whether bodies joined since.
   LeavingWatch bodiesLeaving;
   bool newBodies = false;
-  // Bodies and colliders found gone at the syncs, and the colliders of a body being removed;
-  // kept for their capacity.
+  // Bodies and colliders found gone at the syncs, and the colliders of a body being added or
+  // removed; kept for their capacity.
   std::vector<Rigidbody2D*> goneBodies;
   std::vector<Collider2D*> goneColliders;
   std::vector<Collider2D*> riderScratch;

@@ -71,6 +71,27 @@ TEST_F(SteadyAllocationTest, ACircleTestSweptAcrossManyCollidersAllocatesNothing
   for (Collider2D* c : found) EXPECT_NE(c, nullptr);
 }
 
+TEST_F(SteadyAllocationTest, DeactivatingAndActivatingAnObjectWithABodyAllocatesNothingOnceDoneBefore) {
+  GameObject* ball = Crate("ball", {0, 0}, {1, 1}, RigidbodyType2D::Kinematic);
+  Floor("shell", {0, 0}, {1.2f, 1.2f})->transform()->SetParent(ball->transform());
+  Frames(2);
+  ball->SetActive(false);
+  Frames(1);
+  ball->SetActive(true);
+  Frames(1);
+  long off = AllocationsOf([&] {
+    ball->SetActive(false);
+    Frames(1);
+  });
+  long on = AllocationsOf([&] {
+    ball->SetActive(true);
+    Frames(1);
+  });
+  EXPECT_EQ(off, 0);
+  EXPECT_EQ(on, 0);
+  EXPECT_EQ(physics->BodyCount(), 1);
+}
+
 TEST(LogAllocationTest, ALineLongerThanAShortStringIsWrittenWithoutAllocatingOnceOneWas) {
   Log::SetStderr(false);
   const std::string message = "a line of the log too long to sit inside a string";
