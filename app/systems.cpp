@@ -2,6 +2,8 @@
 
 #include <SDL.h>
 
+#include <chrono>
+
 #include "engine/audio/audio.h"
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
@@ -23,7 +25,8 @@ struct Systems::Parts {
   std::unique_ptr<engine::AudioSystem> audio;
   std::unique_ptr<engine::RenderSystem> render;
   engine::SdlWindow* window = nullptr;     // null when drawing offscreen
-  engine::DeferredAudio* sound = nullptr;  // the device still to open; null headless or once started
+  engine::DeferredAudio* sound = nullptr;  // the window's sound device; null headless
+  bool soundStarted = false;
 };
 
 namespace {
@@ -99,16 +102,20 @@ Systems::Systems(engine::Engine& engine, const CommandLine& cl) : parts(std::mak
 }
 
 void Systems::FrameEnded() {
-  if (!parts->sound) return;
+  if (!parts->sound || parts->soundStarted) return;
   // Opening the device loads the mixer's libraries and starts the sound system, which would
   // hold up the first frame (the loader's lock, the processor): it opens once that frame is on
   // screen, and playing sources start on it from their positions when it arrives. It always
   // opens after the window: SDL must not start two of its subsystems on two threads at once.
   parts->sound->Open(&engine::OpenSdlAudio);
-  parts->sound = nullptr;
+  parts->soundStarted = true;
 }
 
 Systems::~Systems() {
+  // The device's opening starts SDL's sound beside the main thread, reading what SDL's video and
+  // events hold: it must be over before the window takes them away (a quit right after the first
+  // frame). A driver stuck opening is left to the sound's own parting.
+  if (parts->sound) parts->sound->WaitUntilOpened(std::chrono::seconds(1));
   // Drawing and sound go first; input last, as it was added first.
   parts->render.reset();
   parts->audio.reset();

@@ -4,9 +4,11 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <span>
 #include <string>
 #include <thread>
@@ -106,6 +108,8 @@ class DeferredAudio : public AudioBackend {
   void Open(Opener opener);
   /// Blocks until the opening has finished.
   void WaitUntilOpened();
+  /// The same for at most `bound`; false when the opening is still under way.
+  bool WaitUntilOpened(std::chrono::milliseconds bound);
   /// The device backend, once attached by FrameDone; null before that or when none opened.
   AudioBackend* Device() const { return device.get(); }
 
@@ -118,6 +122,8 @@ class DeferredAudio : public AudioBackend {
  private:
   // What the worker hands over; shared with it, as it may outlive this object (see the destructor).
   struct Opening {
+    std::mutex mutex;
+    std::condition_variable finished;
     std::atomic<bool> opened{false};
     std::unique_ptr<AudioBackend> result;  // written by the worker before `opened`
   };

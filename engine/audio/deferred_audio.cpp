@@ -1,7 +1,5 @@
 #include "engine/audio/audio.h"
 
-#include <condition_variable>
-#include <mutex>
 #include <string>
 
 #include "engine/core/log.h"
@@ -41,13 +39,27 @@ DeferredAudio::~DeferredAudio() {
 void DeferredAudio::Open(Opener opener) {
   if (worker.joinable() || opening->opened) return;
   worker = std::thread([opening = opening, opener = std::move(opener)] {
-    opening->result = opener();
-    opening->opened.store(true, std::memory_order_release);
+    std::unique_ptr<AudioBackend> device = opener();
+    {
+      std::lock_guard lock(opening->mutex);
+      opening->result = std::move(device);
+      opening->opened.store(true, std::memory_order_release);
+    }
+    opening->finished.notify_all();
   });
 }
 
 void DeferredAudio::WaitUntilOpened() {
   if (worker.joinable()) worker.join();
+}
+
+bool DeferredAudio::WaitUntilOpened(std::chrono::milliseconds bound) {
+  if (!worker.joinable()) return true;
+  std::unique_lock lock(opening->mutex);
+  if (!opening->finished.wait_for(lock, bound, [&] { return opening->opened.load(); })) return false;
+  lock.unlock();
+  worker.join();
+  return true;
 }
 
 void DeferredAudio::Play(const AudioSource& source) {

@@ -67,8 +67,10 @@ TEST_F(DeferredAudioTest, FramesRunWhileTheDeviceOpensAndThePlayingMusicStartsOn
   EXPECT_EQ(deferred->Device(), nullptr);
   EXPECT_NEAR(music->time(), 0.2f, 1e-4f);  // silent, but the music's clock runs
 
+  EXPECT_FALSE(deferred->WaitUntilOpened(std::chrono::milliseconds(0)));  // still opening
+
   release.set_value();
-  deferred->WaitUntilOpened();
+  EXPECT_TRUE(deferred->WaitUntilOpened(std::chrono::milliseconds(60000)));
   EXPECT_EQ(deferred->Device(), nullptr);  // taken over on the main thread, at a frame's end
   engine.Frame(0.02f);
   ASSERT_NE(deferred->Device(), nullptr);
