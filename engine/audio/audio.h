@@ -216,7 +216,6 @@ class AudioSystem : public EngineSystem {
   Engine& engine;
   std::unique_ptr<AudioBackend> backend;
   std::vector<AudioSource*> playing;
-  std::vector<AudioSource*> advancing;  // the sources of this frame, kept for its capacity
   AudioSystem* previous = nullptr;
 };
 

@@ -25,9 +25,13 @@ AudioSystem* AudioSystem::Current() { return current; }
 
 void AudioSystem::EndFrame() {
   float dt = engine.DeltaTime();
-  // A source that reaches its end stops and leaves the list while it is walked.
-  advancing.assign(playing.begin(), playing.end());
-  for (AudioSource* source : advancing) source->Advance(dt);
+  // A source that reaches its end stops and leaves the list while it is walked: the next one
+  // then stands where it stood.
+  for (size_t i = 0; i < playing.size();) {
+    AudioSource* source = playing[i];
+    source->Advance(dt);
+    if (i < playing.size() && playing[i] == source) ++i;
+  }
   backend->FrameDone(playing);
 }
 

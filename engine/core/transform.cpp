@@ -61,8 +61,8 @@ void Transform::SetRotation(Quaternion world) {
   localRot = (parentT ? parentT->rotation().Inverse() * world : world).Normalized();
 }
 
-void Transform::Rotate(Vector3 e) {
-  localRot = (localRot * Quaternion::Euler(e)).Normalized();
+void Transform::Rotate(Quaternion turn) {
+  localRot = (localRot * turn).Normalized();
   Touch();
 }
 

@@ -37,8 +37,10 @@ class Transform : public Component {
   Vector3 lossyScale() const { return parentT ? Vector3::Scale(parentT->lossyScale(), localScl) : localScl; }
 
   /// Turns by Euler angles (degrees) about the object's own axes.
-  void Rotate(Vector3 eulerDegrees);
+  void Rotate(Vector3 eulerDegrees) { Rotate(Quaternion::Euler(eulerDegrees)); }
   void Rotate(float x, float y, float z) { Rotate(Vector3{x, y, z}); }
+  /// Turns by `turn` about the object's own axes: for a caller that keeps a turn it repeats.
+  void Rotate(Quaternion turn);
   /// Moves along the object's own axes.
   void Translate(Vector3 delta);
   void Translate(float x, float y, float z) { Translate(Vector3{x, y, z}); }
@@ -93,6 +95,27 @@ class Transform : public Component {
   Vector3 localScl = Vector3::one();
   Transform* parentT = nullptr;
   std::vector<Transform*> kids;
+};
+
+/// The world position of a transform read every frame (a ground probe under its character),
+/// derived again only when that transform, or one above it, changed since the last read.
+class KeptPosition {
+ public:
+  Vector3 Of(const Transform& t) {
+    uint64_t stamp = t.ChangeStamp();
+    if (&t != from || stamp != fromStamp) {
+      value = t.position();
+      from = &t;
+      fromStamp = stamp;
+    }
+    return value;
+  }
+
+ private:
+  // Siblings untouched since their parent changed share its stamp, so the transform is kept too.
+  const Transform* from = nullptr;
+  uint64_t fromStamp = 0;
+  Vector3 value;
 };
 
 }  // namespace engine

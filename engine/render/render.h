@@ -223,9 +223,15 @@ class Animator : public Behaviour {
  public:
   float framesPerSecond = 10;
 
-  void SetBool(const std::string& name, bool value) { flags[name] = value; }
+  // Inline: a caller naming "walk" then sets it with no comparison left at run time.
+  void SetBool(std::string_view name, bool value) {
+    if (name == kWalkName)
+      walkFlag = value;
+    else
+      SetOther(name, value);
+  }
   /// False for a parameter never set.
-  bool GetBool(const std::string& name) const;
+  bool GetBool(std::string_view name) const;
   /// Vertical stride offset in world units for a sprite `height` tall at game time `time`.
   float StrideOffset(float height, double time) const;
   /// The frame to show of a strip of `frames`: 0 when not walking, else 1..frames-1 in turn.
@@ -236,6 +242,11 @@ class Animator : public Behaviour {
   void DumpState(nlohmann::json& out) const override;
 
  private:
+  static constexpr std::string_view kWalkName = "walk";
+  void SetOther(std::string_view name, bool value);
+  // "walk", set by its walker every frame and read by every sprite drawn, is kept apart from the
+  // other names, so it is found without a lookup. Empty: never set.
+  std::optional<bool> walkFlag;
   std::map<std::string, bool, std::less<>> flags;
   double walkTime = 0;  // game time walked before this frame
   bool walking = false;

@@ -88,7 +88,7 @@ void PlayerMovement::Update() {
 
   rb->SetVelocity({h * moveSpeed, rb->velocity().y});
 
-  isGrounded = engine::Physics2D::OverlapCircle(groundCheck->position().xy(), 0.2f, groundLayer) != nullptr;
+  isGrounded = engine::Physics2D::OverlapCircle(groundCheckAt.Of(*groundCheck).xy(), 0.2f, groundLayer) != nullptr;
 
   animator->SetBool("walk", h != 0);
 

@@ -64,6 +64,7 @@ class PlayerMovement : public engine::Behaviour {
 
   engine::Ref<engine::Rigidbody2D> rb;
   bool isGrounded = false;
+  engine::KeptPosition groundCheckAt;
   engine::Ref<engine::Animator> animator;
   int maxLives = 50;
   int currentLives = 0;

@@ -61,6 +61,22 @@ TEST_F(AudioSourceTest, OneShotStopsAtTheEndAndRewinds) {
   EXPECT_FLOAT_EQ(source->time(), 0.0f);  // stopped sources stay put
 }
 
+TEST_F(AudioSourceTest, SourcesEndingInAFrameLeaveTheOthersAdvancing) {
+  // Started in this order: each that ends leaves the list before the next is advanced.
+  AudioSource* endsFirst = MakeSource(0.25f, false);
+  AudioSource* loopsA = MakeSource(2.0f, true);
+  AudioSource* endsToo = MakeSource(0.25f, false);
+  AudioSource* loopsB = MakeSource(2.0f, true);
+  for (AudioSource* s : {endsFirst, loopsA, endsToo, loopsB}) s->Play();
+  Frames(1);
+  EXPECT_FALSE(endsFirst->isPlaying());
+  EXPECT_FALSE(endsToo->isPlaying());
+  for (AudioSource* s : {loopsA, loopsB}) {
+    EXPECT_TRUE(s->isPlaying());
+    EXPECT_FLOAT_EQ(s->time(), 0.25f);
+  }
+}
+
 TEST_F(AudioSourceTest, SetTimeOutsideTheClip) {
   AudioSource* source = MakeSource(4.0f, true);
   struct Case {

@@ -66,6 +66,37 @@ TEST_F(TransformTest, ChangeStampMovesOnWithEveryChangeAtOrAboveIt) {
   }
 }
 
+// A reader keeps a world position between frames: what it is given must be what the transform
+// asked for says now, through changes at or above it and a switch to another transform.
+TEST_F(TransformTest, KeptPositionIsTheAskedTransformsPositionOfTheMoment) {
+  Transform* parent = Make("P");
+  Transform* probe = Make("Probe", parent);
+  Transform* sibling = Make("Sibling", parent);
+  probe->SetLocalPosition({0, -0.5f, 0});
+  sibling->SetLocalPosition({1, 0, 0});
+  struct Step {
+    const char* what;
+    std::function<void()> change;
+    Transform* asked;
+  };
+  const std::vector<Step> steps = {
+      {"first read", [] {}, probe},
+      {"nothing changed", [] {}, probe},
+      {"the parent moved", [&] { parent->SetLocalPosition({4, 3, 0}); }, probe},
+      {"the parent turned", [&] { parent->Rotate(0, 0, 90); }, probe},
+      // Both children are untouched since the parent turned: they share its stamp.
+      {"a sibling of the same stamp", [] {}, sibling},
+      {"the probe itself moved", [&] { probe->SetLocalPosition({0, -1, 0}); }, probe},
+      {"the parent was scaled", [&] { parent->SetLocalScale({2, 2, 1}); }, probe},
+      {"the probe was unparented", [&] { probe->SetParent(nullptr, false); }, probe},
+  };
+  KeptPosition kept;
+  for (const Step& s : steps) {
+    s.change();
+    EXPECT_EQ(kept.Of(*s.asked), s.asked->position()) << s.what;
+  }
+}
+
 TEST_F(TransformTest, WorldValuesFollowTheParentChain) {
   Transform* parent = Make("P");
   parent->SetLocalPosition({10, 0, 0});

@@ -3,9 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <nlohmann/json.hpp>
+#include <string>
 #include <unistd.h>
 
 #include "engine/core/engine.h"
+#include "engine/core/game_object.h"
 #include "engine/core/log.h"
 #include "engine/render/render.h"
 
@@ -222,6 +225,28 @@ TEST_F(RenderTest, WalkingBobsTheSpritesOfTheObject) {
     lifted = At(640, 360 + 34) == kBlack;
   }
   EXPECT_TRUE(lifted);
+}
+
+TEST_F(RenderTest, AnimatorKeepsEachParameterByItsWholeNameAndDumpsThoseSet) {
+  auto* animator = GameObject::Create("Walker")->AddComponent<Animator>();
+  nlohmann::json untouched;
+  animator->DumpState(untouched);
+  EXPECT_FALSE(untouched.contains("parameters"));
+
+  animator->SetBool("walk", true);
+  animator->SetBool(std::string("jump"), true);
+  animator->SetBool("walking", false);
+  animator->SetBool("jump", false);
+  struct Row {
+    const char* name;
+    bool value;
+  };
+  for (Row r : {Row{"walk", true}, {"jump", false}, {"walking", false}, {"wal", false}, {"never", false}})
+    EXPECT_EQ(animator->GetBool(r.name), r.value) << r.name;
+
+  nlohmann::json dump;
+  animator->DumpState(dump);
+  EXPECT_EQ(dump["parameters"], (nlohmann::json{{"jump", false}, {"walk", true}, {"walking", false}}));
 }
 
 TEST_F(RenderTest, ScreenshotHoldsTheLastFrameAsPng) {

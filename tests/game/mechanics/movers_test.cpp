@@ -5,10 +5,12 @@
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "engine/core/persistent_store.h"
+#include "engine/core/time.h"
 #include "engine/render/render.h"
 #include "game/level/player_movement.h"
 #include "game/mechanics/moving_platform.h"
 #include "game/mechanics/rotate_obstacle.h"
+#include "game/mechanics/rotator_z.h"
 #include "tests/game/mechanics/mechanics_fixture.h"
 
 namespace game::test {
@@ -35,6 +37,21 @@ TEST_F(MoversTest, SpinnerTurnsFiveHundredDegreesPerSecondForEver) {
   EXPECT_NEAR(t->eulerAngles().x, 0, 1e-3);
   h.Step(50);
   EXPECT_TRUE(Exists("Spinner"));
+}
+
+TEST_F(MoversTest, SpinnerTurnsAtTheSpeedItHasInEachFrame) {
+  engine::GameObject* spinner = Get("Spinner");
+  auto* rotator = spinner->GetComponent<RotatorZ>();
+  ASSERT_NE(rotator, nullptr);
+  engine::Transform* t = spinner->transform();
+  // Speeds repeated and changed: each frame turns by what its own speed makes, to the bit.
+  for (float speed : {500.0f, 500.0f, -120.0f, -120.0f, 0.0f, 0.0f, 500.0f}) {
+    rotator->rotationSpeed = speed;
+    Quaternion before = t->localRotation();
+    h.Step();
+    Quaternion expected = (before * Quaternion::Euler(0, 0, speed * engine::Time::deltaTime())).Normalized();
+    EXPECT_EQ(t->localRotation(), expected) << speed;
+  }
 }
 
 TEST_F(MoversTest, VerticalSpinnerTurnsAboutItsYAxisAndGoesAtTheGround) {
