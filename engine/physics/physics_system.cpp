@@ -30,6 +30,7 @@ PhysicsSystem::PhysicsSystem(Engine& e)
       pieceScratch(std::make_unique<ConvexScratch>()) {
   world->SetContactListener(contacts.get());
   world->SetDestructionListener(joints.get());
+  colliderTouches = Transform::OpenTouchReader();
   previous = currentSystem;
   currentSystem = this;
   engine.AddSystem(this);
@@ -64,6 +65,7 @@ PhysicsSystem::~PhysicsSystem() {
   world->SetDestructionListener(nullptr);
   joints.reset();
   world.reset();
+  Transform::CloseTouchReader(colliderTouches);
   if (currentSystem == this) currentSystem = previous;
 }
 
