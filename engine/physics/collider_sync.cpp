@@ -161,8 +161,18 @@ void PhysicsSystem::SyncColliders() {
   recheckColliders = false;
   std::span<const uint32_t> touched;
   const bool listed = Transform::TouchedSince(colliderTouches, touched);
-  if (listed && !recheck && !askGone && !watchIndexStale) {
-    SyncTouchedColliders(touched);
+  if (!recheck && !askGone && !watchIndexStale) {
+    if (listed && touched.size() < watches.size() / 2) {
+      SyncTouchedColliders(touched);
+      return;
+    }
+    // Most transforms were set (or too many to list): walking every watch costs less than
+    // finding them, and nothing joined or left, so the index stays.
+    for (ColliderWatch& w : watches) {
+      const bool wasRestless = w.restless;
+      VisitWatch(w, false);
+      if (w.restless != wasRestless) watchIndexStale = true;
+    }
     return;
   }
   goneColliders.clear();

@@ -17,6 +17,10 @@ void PrintTo(const Move& m, std::ostream* os) { *os << m.name; }
 
 class TouchedColliderTest : public PhysicsTest, public ::testing::WithParamInterface<Move> {
  protected:
+  // Quiet colliders around, so that a step that sets a few transforms visits only theirs.
+  TouchedColliderTest() {
+    for (int i = 0; i < 12; ++i) Floor("Quiet", {-20.0f - 2.0f * i, 0}, {1, 1});
+  }
   Collider2D* At(Vector2 p) { return Physics2D::OverlapCircle(p, 0.02f, LayerMask{~0u}); }
 };
 
