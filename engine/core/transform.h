@@ -2,7 +2,6 @@
 // Position, rotation and scale of a game object within the parent-child hierarchy.
 
 #include <cstdint>
-#include <span>
 #include <vector>
 
 #include "engine/core/component.h"
@@ -76,20 +75,6 @@ class Transform : public Component {
       newest = stampTable[s].stamp > newest ? stampTable[s].stamp : newest;
     return newest;
   }
-  /// The live transform in a slot, or null once it is gone.
-  static Transform* AtSlot(uint32_t slot) { return slotOwners[slot]; }
-  /// One more than the highest slot in use so far.
-  static uint32_t SlotCount() { return static_cast<uint32_t>(stampTable.size()); }
-
-  /// A reader that visits only what moved: a transform's ChangeStamp differs from when the
-  /// reader last called TouchedSince only if the transform or one above it is among the slots
-  /// given then (a slot may be given more than once).
-  static uint32_t OpenTouchReader();
-  static void CloseTouchReader(uint32_t reader);
-  /// The slots set since this reader's last call (its first: since it opened), valid until the
-  /// next change to any transform; false when more were set than are kept, and the reader must
-  /// look at everything.
-  static bool TouchedSince(uint32_t reader, std::span<const uint32_t>& slots);
 
  private:
   friend class GameObject;
@@ -102,7 +87,6 @@ class Transform : public Component {
   // Never freed: a transform destroyed during the program's exit still finds them.
   static std::vector<StampEntry>& stampTable;
   static std::vector<uint32_t>& freeSlots;
-  static std::vector<Transform*>& slotOwners;
 
   void Touch();
   uint32_t slot;

@@ -3,8 +3,6 @@
 
 #include <box2d/box2d.h>
 
-#include <algorithm>
-
 #include "engine/core/game_object.h"
 #include "engine/physics/collider_2d.h"
 #include "engine/physics/contact_recorder.h"
@@ -40,7 +38,6 @@ void PhysicsSystem::AddCollider(Collider2D& c) {
   }
   watches.push_back({&c, c.gameObject(), c.transform()->StampSlot(), 0, true, nullptr, 0});
   recheckColliders = true;
-  watchIndexStale = true;
   Attach(c);
 }
 
@@ -48,7 +45,6 @@ void PhysicsSystem::RemoveCollider(Collider2D& c) {
   Detach(c);
   std::erase(colliders, &c);
   std::erase_if(watches, [&c](const ColliderWatch& w) { return w.collider == &c; });
-  watchIndexStale = true;
   c.state->system = nullptr;
 }
 
@@ -159,102 +155,31 @@ void PhysicsSystem::SyncColliders() {
   const bool recheck = recheckColliders;
   const bool askGone = collidersLeaving.MayHaveLeft(recheck);
   recheckColliders = false;
-  std::span<const uint32_t> touched;
-  const bool listed = Transform::TouchedSince(colliderTouches, touched);
-  if (!recheck && !askGone && !watchIndexStale) {
-    if (listed && touched.size() < watches.size() / 2) {
-      SyncTouchedColliders(touched);
-      return;
-    }
-    // Most transforms were set (or too many to list): walking every watch costs less than
-    // finding them, and nothing joined or left, so the index stays.
-    for (ColliderWatch& w : watches) {
-      const bool wasRestless = w.restless;
-      VisitWatch(w, false);
-      if (w.restless != wasRestless) watchIndexStale = true;
-    }
-    return;
-  }
   goneColliders.clear();
   for (ColliderWatch& w : watches) {
+    Collider2D* c = w.collider;
     if (askGone && ObjectGone(*w.object)) {
-      goneColliders.push_back(w.collider);
+      goneColliders.push_back(c);
       continue;
     }
-    VisitWatch(w, recheck);
+    // A quiet collider (static, no material, no field set, its transform and those above it
+    // untouched) costs one read of the transforms' stamp table.
+    uint64_t stamp = Transform::ChangeStampAt(w.stampSlot);
+    if (stamp == w.seenStamp && !w.restless && !recheck) continue;
+    // One carried by its own object's body, which has only moved with the transform since the
+    // shapes were found on the body's point, costs a read of the body's state.
+    if (w.carrier && !recheck && w.carrier->translatingSince <= w.carriedAt && w.carrier->link.syncedStamp == stamp)
+      continue;
+    ColliderState& s = *c->state;
+    if (!s.body) continue;
+    if (stamp != s.seenStamp || s.shapeChanged || (s.rigidbody && BodyMoved(s)) || MaterialChanged(*c))
+      Resync(*c, stamp);
+    w.seenStamp = s.seenStamp;
+    // Its body may move, or its material's fields change, without telling: asked every step.
+    w.restless = s.rigidbody || c->material;
+    WatchCarrier(w, s, stamp);
   }
   for (Collider2D* c : goneColliders) RemoveCollider(*c);
-  IndexWatches();
-}
-
-void PhysicsSystem::VisitWatch(ColliderWatch& w, bool recheck) {
-  Collider2D* c = w.collider;
-  // A quiet collider (static, no material, no field set, its transform and those above it
-  // untouched) costs one read of the transforms' stamp table.
-  uint64_t stamp = Transform::ChangeStampAt(w.stampSlot);
-  if (stamp == w.seenStamp && !w.restless && !recheck) return;
-  // One carried by its own object's body, which has only moved with the transform since the
-  // shapes were found on the body's point, costs a read of the body's state.
-  if (w.carrier && !recheck && w.carrier->translatingSince <= w.carriedAt && w.carrier->link.syncedStamp == stamp)
-    return;
-  ColliderState& s = *c->state;
-  if (!s.body) return;
-  if (stamp != s.seenStamp || s.shapeChanged || (s.rigidbody && BodyMoved(s)) || MaterialChanged(*c))
-    Resync(*c, stamp);
-  w.seenStamp = s.seenStamp;
-  // Its body may move, or its material's fields change, without telling: asked every step.
-  w.restless = s.rigidbody || c->material;
-  WatchCarrier(w, s, stamp);
-}
-
-void PhysicsSystem::SyncTouchedColliders(std::span<const uint32_t> touched) {
-  // Visits change no transform, so `touched` stays valid throughout.
-  ++visitPass;
-  visitScratch.clear();
-  for (uint32_t i : restlessWatches) {
-    watches[i].visitedAt = visitPass;
-    visitScratch.push_back(i);
-  }
-  for (uint32_t slot : touched)
-    if (const Transform* t = Transform::AtSlot(slot)) CollectTouched(*t);
-  // In the order of the full pass: fixtures rebuilt in one pass are made in the same order.
-  std::sort(visitScratch.begin(), visitScratch.end());
-  for (uint32_t i : visitScratch) {
-    ColliderWatch& w = watches[i];
-    const bool wasRestless = w.restless;
-    VisitWatch(w, false);
-    if (w.restless != wasRestless) watchIndexStale = true;
-  }
-}
-
-void PhysicsSystem::CollectTouched(const Transform& t) {
-  const uint32_t slot = t.StampSlot();
-  if (slot < watchAtSlot.size())
-    for (uint32_t i = watchAtSlot[slot]; i != 0; i = watches[i - 1].nextAtSlot) {
-      ColliderWatch& w = watches[i - 1];
-      if (w.visitedAt == visitPass) continue;
-      w.visitedAt = visitPass;
-      visitScratch.push_back(i - 1);
-    }
-  for (const Transform* child : t.children()) CollectTouched(*child);
-}
-
-void PhysicsSystem::IndexWatches() {
-  watchIndexStale = false;
-  // Slots are made as transforms are: this grows only in frames that make objects.
-  watchAtSlot.assign(Transform::SlotCount(), 0);
-  restlessWatches.clear();
-  if (visitScratch.capacity() < watches.size()) {
-    visitScratch.reserve(watches.capacity());
-    restlessWatches.reserve(watches.capacity());
-  }
-  for (uint32_t i = static_cast<uint32_t>(watches.size()); i-- > 0;) {
-    ColliderWatch& w = watches[i];
-    w.nextAtSlot = watchAtSlot[w.stampSlot];
-    watchAtSlot[w.stampSlot] = i + 1;
-    if (w.restless) restlessWatches.push_back(i);
-  }
-  std::reverse(restlessWatches.begin(), restlessWatches.end());
 }
 
 void PhysicsSystem::WatchCarrier(ColliderWatch& w, const ColliderState& s, uint64_t stamp) {

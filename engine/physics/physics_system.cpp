@@ -30,7 +30,6 @@ PhysicsSystem::PhysicsSystem(Engine& e)
       pieceScratch(std::make_unique<ConvexScratch>()) {
   world->SetContactListener(contacts.get());
   world->SetDestructionListener(joints.get());
-  colliderTouches = Transform::OpenTouchReader();
   previous = currentSystem;
   currentSystem = this;
   engine.AddSystem(this);
@@ -65,7 +64,6 @@ PhysicsSystem::~PhysicsSystem() {
   world->SetDestructionListener(nullptr);
   joints.reset();
   world.reset();
-  Transform::CloseTouchReader(colliderTouches);
   if (currentSystem == this) currentSystem = previous;
 }
 

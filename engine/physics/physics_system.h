@@ -2,7 +2,6 @@
 // The physics world and its place in the frame.
 
 #include <memory>
-#include <span>
 #include <vector>
 
 #include "engine/core/engine_system.h"
@@ -99,15 +98,6 @@ class PhysicsSystem : public EngineSystem {
   static b2Transform ShapePose(const ColliderState& s, float& angle);
   void SyncColliders();
   struct ColliderWatch;
-  /// Brings the watch's collider in line when it may have changed (all of them on `recheck`).
-  void VisitWatch(ColliderWatch& w, bool recheck);
-  /// A sync that visits only the restless watches and those whose transforms, or ones above
-  /// them, were set since the last sync (`touched` slots), in the order of the watches.
-  void SyncTouchedColliders(std::span<const uint32_t> touched);
-  /// Marks the watches under `t` to be visited.
-  void CollectTouched(const Transform& t);
-  /// Indexes the watches by transform slot and lists the restless ones.
-  void IndexWatches();
   /// After a full look at a collider: whether it is carried by its own object's body, so that
   /// the next steps may skip it while that body only translates with the transform.
   static void WatchCarrier(ColliderWatch& w, const ColliderState& s, uint64_t stamp);
@@ -150,19 +140,8 @@ class PhysicsSystem : public EngineSystem {
     // transform since then (BodyState::translatingSince), the shapes need no look.
     const BodyState* carrier;
     uint64_t carriedAt;
-    uint32_t nextAtSlot = 0;  // 1 + the index of the next watch on the same slot, or 0
-    uint64_t visitedAt = 0;   // the visit pass that last collected it
   };
   std::vector<ColliderWatch> watches;
-  // The transforms set since the last collider sync, and the watches found from them: 1 + the
-  // index of the first watch per slot, the restless ones (visited at every sync), and the ones
-  // to visit this pass. Stale after watches joined or left, or one turned restless.
-  uint32_t colliderTouches;
-  std::vector<uint32_t> watchAtSlot;
-  std::vector<uint32_t> restlessWatches;
-  std::vector<uint32_t> visitScratch;
-  uint64_t visitPass = 0;
-  bool watchIndexStale = true;
   // Whether objects may have left play since the last collider sync; recheckColliders is set
   // when a collider joined, was built or had a field set since, so that the next sync checks
   // every one.
