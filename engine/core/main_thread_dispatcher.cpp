@@ -17,6 +17,7 @@ void MainThreadDispatcher::Post(std::function<void()> work) {
   {
     std::lock_guard lock(mutex);
     queue.push_back({-std::numeric_limits<double>::infinity(), std::move(work)});
+    queued.store(queue.size(), std::memory_order_release);
   }
   wake.notify_all();
 }
@@ -26,23 +27,29 @@ void MainThreadDispatcher::PostAfter(double seconds, std::function<void()> work)
   {
     std::lock_guard lock(mutex);
     queue.push_back({due, std::move(work)});
+    queued.store(queue.size(), std::memory_order_release);
   }
   wake.notify_all();
 }
 
 int MainThreadDispatcher::Drain() {
+  // Most frames find nothing queued: they take no lock. Whatever a thread posts after this read
+  // runs in the next drain, as it would had it come during this one.
+  if (queued.load(std::memory_order_acquire) == 0) return 0;
   std::vector<std::function<void()>> due;
+  due.swap(running);  // the kept capacity; a drain run from inside work gets its own
   {
     std::lock_guard lock(mutex);
     const RunClock& clock = RunClock::Instance();
-    std::vector<Item> later;
+    size_t kept = 0;
     for (auto& item : queue) {
       if (clock.IsDue(item.due))
         due.push_back(std::move(item.work));
-      else
-        later.push_back(std::move(item));
+      else if (&queue[kept++] != &item)
+        queue[kept - 1] = std::move(item);
     }
-    queue.swap(later);
+    queue.erase(queue.begin() + static_cast<std::ptrdiff_t>(kept), queue.end());
+    queued.store(queue.size(), std::memory_order_release);
   }
   for (auto& work : due) {
     try {
@@ -51,7 +58,10 @@ int MainThreadDispatcher::Drain() {
       Log::Error(std::string("Main-thread work failed: ") + e.what());
     }
   }
-  return static_cast<int>(due.size());
+  int ran = static_cast<int>(due.size());
+  due.clear();
+  running.swap(due);
+  return ran;
 }
 
 bool MainThreadDispatcher::WaitForWork(std::chrono::milliseconds timeout) {
@@ -73,6 +83,7 @@ bool MainThreadDispatcher::WaitForWork(std::chrono::milliseconds timeout) {
 void MainThreadDispatcher::Clear() {
   std::lock_guard lock(mutex);
   queue.clear();
+  queued.store(0, std::memory_order_release);
 }
 
 bool MainThreadDispatcher::Empty() const {

@@ -1,6 +1,7 @@
 #pragma once
 // Hands work from any thread to the main thread, which runs it inside the frame loop.
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <functional>
@@ -35,6 +36,8 @@ class MainThreadDispatcher {
   mutable std::mutex mutex;
   std::condition_variable wake;
   std::vector<Item> queue;
+  std::atomic<size_t> queued{0};  // queue.size(), readable without the lock
+  std::vector<std::function<void()>> running;  // scratch of Drain, kept for its capacity
 };
 
 }  // namespace engine

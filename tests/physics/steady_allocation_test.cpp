@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/main_thread_dispatcher.h"
 #include "tests/bench/allocation_counter.h"
 #include "tests/physics/physics_fixture.h"
 
@@ -100,6 +101,20 @@ TEST(LogAllocationTest, ALineLongerThanAShortStringIsWrittenWithoutAllocatingOnc
   LogCapture capture;
   Log::Info(message);
   EXPECT_TRUE(capture.Has(LogLevel::Info, message));
+}
+
+TEST(DispatcherAllocationTest, FramesWaitingOnADelayedCallDrainWithoutAllocating) {
+  MainThreadDispatcher dispatcher;
+  int ran = 0;
+  dispatcher.PostAfter(1e9, [&] { ++ran; });
+  dispatcher.Post([&] { ++ran; });
+  EXPECT_EQ(dispatcher.Drain(), 1);
+  EXPECT_EQ(AllocationsOf([&] {
+              for (int frame = 0; frame < 10; ++frame) dispatcher.Drain();
+            }),
+            0);
+  EXPECT_EQ(ran, 1);
+  EXPECT_FALSE(dispatcher.Empty());
 }
 
 }  // namespace
