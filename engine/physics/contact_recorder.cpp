@@ -215,7 +215,10 @@ void ContactRecorder::Dispatch() {
       spareNodes.push_back(std::move(node));
     }
   }
-  for (const Event& e : events) {
+  // A call may make colliders, and room for their pairs is made in this very list: each event is
+  // copied out by index before it is delivered, never read through a reference into the list.
+  for (size_t i = 0; i < events.size(); ++i) {
+    const Event e = events[i];
     Deliver(e, true);
     Deliver(e, false);
   }
