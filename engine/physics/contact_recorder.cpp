@@ -96,8 +96,6 @@ void ContactRecorder::MarkDirty(const Key& key, Pair& p) {
   dirtyOrder.push_back(key);
 }
 
-ContactRecorder::ContactRecorder(b2World& world) : kinematic(world) {}
-
 void ContactRecorder::FixtureAdded(b2Fixture* f) {
   ++layoutStamp;
   kinematic.Added(f);

@@ -30,8 +30,6 @@ class ContactRecorder : public b2ContactListener {
   /// last call. Hooks may change the world; what they change is reported next time.
   void Dispatch();
 
-  explicit ContactRecorder(b2World& world);
-
   /// Fixtures made and about to be destroyed, and static bodies moved, for the kinematic sweep;
   /// a removed fixture's kinematic touches end (reported at the next Dispatch).
   void FixtureAdded(b2Fixture* f);

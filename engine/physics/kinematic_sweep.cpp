@@ -1,6 +1,7 @@
 #include "engine/physics/kinematic_sweep.h"
 
 #include <algorithm>
+#include <cmath>
 #include <utility>
 
 namespace engine {
@@ -11,16 +12,26 @@ namespace {
 // a margin all round, and ahead of it the way it last moved, so a steady mover looks again only
 // every few dozen steps.
 constexpr float kMargin = 0.15f;
-constexpr float kStepsAhead = 24;
-constexpr float kMostAhead = 1;
+constexpr float kStepsAhead = 64;
+constexpr float kMostAhead = 1.5f;
 
-bool Same(const b2Transform& a, const b2Transform& b) {
-  return a.p.x == b.p.x && a.p.y == b.p.y && a.q.s == b.q.s && a.q.c == b.q.c;
+bool SameTurn(const b2Rot& a, const b2Rot& b) { return a.s == b.s && a.c == b.c; }
+bool Same(const b2Transform& a, const b2Transform& b) { return a.p.x == b.p.x && a.p.y == b.p.y && SameTurn(a.q, b.q); }
+
+// The shape's box about the body's point, the body turned by `q`.
+b2AABB ShapeBox(const b2Fixture* f, const b2Rot& q) {
+  b2AABB box;
+  f->GetShape()->ComputeAABB(&box, b2Transform(b2Vec2(0, 0), q), 0);
+  return box;
 }
 
-b2AABB BoxOf(const b2Fixture* f) {
+// The shape's box with the body at `at`. Box2D adds the point before its skin where this adds it
+// after, so the box is grown by a hair to hold Box2D's.
+b2AABB Placed(const b2AABB& shapeBox, b2Vec2 at) {
+  const float hair = 1e-4f + 1e-6f * (std::abs(at.x) + std::abs(at.y));
   b2AABB box;
-  f->GetShape()->ComputeAABB(&box, f->GetBody()->GetTransform(), 0);
+  box.lowerBound = shapeBox.lowerBound + at - b2Vec2(hair, hair);
+  box.upperBound = shapeBox.upperBound + at + b2Vec2(hair, hair);
   return box;
 }
 
@@ -69,12 +80,14 @@ bool Touches(b2Fixture* mine, b2Fixture* other, KinematicSweep::Change& c) {
 
 }  // namespace
 
-KinematicSweep::KinematicSweep(b2World& w) : world(w) {}
+KinematicSweep::KinematicSweep() = default;
 KinematicSweep::~KinematicSweep() = default;
 
 void KinematicSweep::Added(b2Fixture* f) {
   b2BodyType type = f->GetBody()->GetType();
   if (type == b2_staticBody) {
+    auto at = std::lower_bound(staticEntries.begin(), staticEntries.end(), f);
+    staticEntries.insert(at, {f, statics.CreateProxy(f->GetAABB(0), f)});
     Offer(f);
     return;
   }
@@ -84,6 +97,7 @@ void KinematicSweep::Added(b2Fixture* f) {
   if (freeProbes.empty()) {
     index = static_cast<uint32_t>(probes.size());
     probes.emplace_back();
+    links.emplace_back();
     fixtures.push_back(nullptr);
     // Room for every slot to be given back at once, made as slots are made.
     if (freeProbes.capacity() < probes.capacity()) freeProbes.reserve(probes.capacity());
@@ -92,22 +106,31 @@ void KinematicSweep::Added(b2Fixture* f) {
     freeProbes.pop_back();
   }
   Probe& p = probes[index];
+  ProbeLinks& l = links[index];
   p.neighbours.clear();
-  p.heldBy.clear();
+  l.heldBy.clear();
   fixtures[index] = f;
   p.body = f->GetBody();
-  p.serial = nextSerial++;
+  l.serial = nextSerial++;
   p.seen = p.body->GetTransform();
+  p.lastMove.SetZero();
+  p.shapeBox = ShapeBox(f, p.seen.q);
+  p.box = Placed(p.shapeBox, p.seen.p);
   p.moved = false;
-  p.proxy = tree.CreateProxy(Grown(BoxOf(f), b2Vec2(0, 0)), TreeData(index));
-  p.fat = tree.GetFatAABB(p.proxy);
+  p.turned = false;
+  l.proxy = tree.CreateProxy(Grown(p.box, b2Vec2(0, 0)), TreeData(index));
+  p.fat = tree.GetFatAABB(l.proxy);
   FindNeighbours(index);
 }
 
 void KinematicSweep::Removed(b2Fixture* f, std::vector<Change>& changes) {
   auto own = std::find(fixtures.begin(), fixtures.end(), f);
   if (own == fixtures.end()) {
-    RemoveFromNeighbours(f, changes);
+    if (StaticEntry* entry = StaticEntryOf(f)) {
+      statics.DestroyProxy(entry->proxy);
+      staticEntries.erase(staticEntries.begin() + (entry - staticEntries.data()));
+      RemoveFromNeighbours(f, changes);
+    }
     return;
   }
   const uint32_t index = static_cast<uint32_t>(own - fixtures.begin());
@@ -117,15 +140,16 @@ void KinematicSweep::Removed(b2Fixture* f, std::vector<Change>& changes) {
     if (n.otherProbe != kNoProbe) Unhold(n.otherProbe, index);
   }
   gone.neighbours.clear();
-  for (uint32_t holder : gone.heldBy) {
+  ProbeLinks& goneLinks = links[index];
+  for (uint32_t holder : goneLinks.heldBy) {
     auto& list = probes[holder].neighbours;
     auto n = std::find_if(list.begin(), list.end(), [f](const Neighbour& n) { return n.other == f; });
     if (n->touching) changes.push_back({fixtures[holder], f, false, {}, false});
     *n = list.back();
     list.pop_back();
   }
-  gone.heldBy.clear();
-  tree.DestroyProxy(gone.proxy);
+  goneLinks.heldBy.clear();
+  tree.DestroyProxy(goneLinks.proxy);
   fixtures[index] = nullptr;
   freeProbes.push_back(index);
 }
@@ -152,13 +176,25 @@ void KinematicSweep::DropNeighbour(uint32_t index, size_t at) {
 }
 
 void KinematicSweep::Unhold(uint32_t held, uint32_t holder) {
-  auto& holders = probes[held].heldBy;
+  auto& holders = links[held].heldBy;
   *std::find(holders.begin(), holders.end(), holder) = holders.back();
   holders.pop_back();
 }
 
+KinematicSweep::StaticEntry* KinematicSweep::StaticEntryOf(b2Fixture* f) {
+  auto at = std::lower_bound(staticEntries.begin(), staticEntries.end(), f);
+  return at != staticEntries.end() && at->fixture == f ? &*at : nullptr;
+}
+
 void KinematicSweep::StaticMoved(b2Body* body) {
-  for (b2Fixture* f = body->GetFixtureList(); f; f = f->GetNext()) Offer(f);
+  movedStatics.push_back(body);
+  for (b2Fixture* f = body->GetFixtureList(); f; f = f->GetNext()) {
+    StaticEntry* entry = StaticEntryOf(f);
+    if (!entry) continue;
+    const b2AABB& box = f->GetAABB(0);
+    statics.MoveProxy(entry->proxy, box, b2Vec2(0, 0));
+    Offer(f);
+  }
 }
 
 void KinematicSweep::Offer(b2Fixture* staticFixture) {
@@ -176,25 +212,22 @@ void KinematicSweep::Offer(b2Fixture* staticFixture) {
 
 void KinematicSweep::FindNeighbours(uint32_t index) {
   const b2AABB box = probes[index].fat;
-  struct Statics : b2QueryCallback {
+  struct Statics {
     KinematicSweep& sweep;
     uint32_t index;
-    Statics(KinematicSweep& s, uint32_t i) : sweep(s), index(i) {}
-    bool ReportFixture(b2Fixture* other) override {
-      if (other->GetBody()->GetType() == b2_staticBody) sweep.AddNeighbour(index, other, kNoProbe);
+    bool QueryCallback(int32 proxy) {
+      sweep.AddNeighbour(index, static_cast<b2Fixture*>(sweep.statics.GetUserData(proxy)), kNoProbe);
       return true;
     }
-  } statics(*this, index);
-  world.QueryAABB(&statics, box);
+  } near{*this, index};
+  statics.Query(&near, box);
   struct Kinematics {
     KinematicSweep& sweep;
     uint32_t index;
     bool QueryCallback(int32 proxy) {
       const uint32_t other = sweep.ProbeAt(proxy);
-      const Probe& p = sweep.probes[index];
-      const Probe& q = sweep.probes[other];
-      if (q.body == p.body) return true;
-      const bool otherLower = q.serial < p.serial;
+      if (sweep.probes[other].body == sweep.probes[index].body) return true;
+      const bool otherLower = sweep.links[other].serial < sweep.links[index].serial;
       const uint32_t lower = otherLower ? other : index;
       const uint32_t higher = otherLower ? index : other;
       sweep.AddNeighbour(lower, sweep.fixtures[higher], higher);
@@ -208,8 +241,8 @@ void KinematicSweep::AddNeighbour(uint32_t index, b2Fixture* other, uint32_t oth
   Probe& p = probes[index];
   for (const Neighbour& n : p.neighbours)
     if (n.other == other) return;
-  p.neighbours.push_back({other, otherProbe, other->GetBody()->GetTransform(), false, false});
-  if (otherProbe != kNoProbe) probes[otherProbe].heldBy.push_back(index);
+  p.neighbours.push_back({other, otherProbe, other->GetBody(), other->GetAABB(0), false, false});
+  if (otherProbe != kNoProbe) links[otherProbe].heldBy.push_back(index);
 }
 
 void KinematicSweep::Sweep(std::vector<Change>& changes) {
@@ -219,6 +252,7 @@ void KinematicSweep::Sweep(std::vector<Change>& changes) {
     if (fixtures[index]) Refresh(index);
   for (uint32_t index = 0; index < probes.size(); ++index)
     if (fixtures[index] && !probes[index].neighbours.empty()) TestNeighbours(index, changes);
+  movedStatics.clear();
 }
 
 void KinematicSweep::Refresh(uint32_t index) {
@@ -226,39 +260,59 @@ void KinematicSweep::Refresh(uint32_t index) {
   const b2Transform& xf = p.body->GetTransform();
   p.moved = !Same(xf, p.seen);
   if (!p.moved) return;
-  b2Vec2 lastMove = xf.p - p.seen.p;
+  p.turned = !SameTurn(xf.q, p.seen.q);
+  if (p.turned) p.shapeBox = ShapeBox(fixtures[index], xf.q);
+  p.lastMove = xf.p - p.seen.p;
   p.seen = xf;
-  // Box2D's box of the fixture, from where the step took it to where it left it.
-  const b2AABB& box = fixtures[index]->GetAABB(0);
-  if (p.fat.Contains(box)) return;
-  tree.MoveProxy(p.proxy, Grown(box, lastMove), b2Vec2(0, 0));
-  p.fat = tree.GetFatAABB(p.proxy);
+  p.box = Placed(p.shapeBox, xf.p);
+  if (p.fat.Contains(p.box)) return;
+  const int32 proxy = links[index].proxy;
+  tree.MoveProxy(proxy, Grown(p.box, p.lastMove), b2Vec2(0, 0));
+  p.fat = tree.GetFatAABB(proxy);
   FindNeighbours(index);
 }
 
 void KinematicSweep::TestNeighbours(uint32_t index, std::vector<Change>& changes) {
   b2Fixture* mine = fixtures[index];
-  for (size_t i = 0; i < probes[index].neighbours.size();) {
-    Probe& p = probes[index];
-    Neighbour& n = p.neighbours[i];
-    const b2Transform& otherAt =
-        n.otherProbe != kNoProbe ? probes[n.otherProbe].seen : n.other->GetBody()->GetTransform();
-    if (n.tested && !p.moved && Same(otherAt, n.otherSeen)) {
+  Probe& p = probes[index];
+  auto& list = p.neighbours;
+  for (size_t i = 0; i < list.size();) {
+    Neighbour& n = list[i];
+    const b2AABB* otherFat = &n.otherBox;
+    const b2AABB* otherBox = &n.otherBox;
+    bool otherMoved;
+    if (n.otherProbe != kNoProbe) {
+      const Probe& q = probes[n.otherProbe];
+      // Carried the same way without turning: they lie as they lay, so touch as they touched.
+      if (n.tested && p.moved && q.moved && !p.turned && !q.turned && p.lastMove == q.lastMove) {
+        ++i;
+        continue;
+      }
+      otherMoved = q.moved;
+      otherFat = &q.fat;
+      otherBox = &q.box;
+    } else {
+      otherMoved = !movedStatics.empty() &&
+                   std::find(movedStatics.begin(), movedStatics.end(), n.otherBody) != movedStatics.end();
+      if (otherMoved) n.otherBox = n.other->GetAABB(0);
+    }
+    if (n.tested && !p.moved && !otherMoved) {
       ++i;
       continue;
     }
     n.tested = true;
-    n.otherSeen = otherAt;
-    const b2AABB& otherBox = n.otherProbe != kNoProbe ? probes[n.otherProbe].fat : n.other->GetAABB(0);
-    if (!b2TestOverlap(p.fat, otherBox)) {
+    if (!b2TestOverlap(p.fat, *otherFat)) {
       // Apart: found again when either box moves onto the other.
       if (n.touching) changes.push_back({mine, n.other, false, {}, false});
       DropNeighbour(index, i);
       continue;
     }
     Change c{mine, n.other, false, {}, false};
-    c.touching = Touches(mine, n.other, c);
-    ++pairTests;
+    // Most neighbours are near, not touching: the kept boxes say so without reading the fixtures.
+    if (b2TestOverlap(p.box, *otherBox)) {
+      c.touching = Touches(mine, n.other, c);
+      ++pairTests;
+    }
     if (c.touching != n.touching) {
       n.touching = c.touching;
       changes.push_back(c);

@@ -12,8 +12,9 @@ namespace engine {
 /// Box2D only pairs fixtures when one body is dynamic, but a kinematic body also touches a static
 /// or kinematic one: a trigger fires, and two solid colliders make a contact (a spinner meeting
 /// the ground). This finds those touches the way Box2D's own broad phase finds its pairs: each
-/// kinematic fixture sits in a tree of its own under a fattened box, and keeps the static and
-/// kinematic fixtures whose boxes overlap that box as its neighbours. The neighbours are looked up
+/// kinematic fixture sits in a tree of its own under a fattened box (the static fixtures in
+/// another), and keeps the static and kinematic fixtures whose boxes overlap that box as its
+/// neighbours. The neighbours are looked up
 /// again only when the fixture leaves its box (or a static one arrives near it), and a neighbour
 /// is tested only when one of the two bodies moved: a world at rest costs nothing here, and a
 /// moving body costs its own neighbours, not a search of the world. Our colliders are circles and
@@ -29,7 +30,7 @@ class KinematicSweep {
     bool flipped;         // the manifold was computed with `other` as its side A
   };
 
-  explicit KinematicSweep(b2World& world);
+  KinematicSweep();
   ~KinematicSweep();
   KinematicSweep(const KinematicSweep&) = delete;
   KinematicSweep& operator=(const KinematicSweep&) = delete;
@@ -51,21 +52,31 @@ class KinematicSweep {
   static constexpr uint32_t kNoProbe = 0xffffffffu;
   struct Neighbour {
     b2Fixture* other;
-    uint32_t otherProbe;    // when the other is kinematic too, else kNoProbe
-    b2Transform otherSeen;  // the other's body where it was last tested
+    uint32_t otherProbe;  // when the other is kinematic too, else kNoProbe
+    b2Body* otherBody;    // a static other's body, to notice it was moved
+    b2AABB otherBox;      // a static other's box (a kinematic one's is its probe's)
     bool tested;
     bool touching;
   };
-  // Probes sit in one array and name one another by index; a removed fixture's slot is reused
-  // by the next one added, so that indices never move and slots keep their lists' capacity.
+  // What every sweep reads of a kinematic fixture, kept together so that the sweep walks this
+  // array rather than the bodies' fixtures. Probes name one another by index; a removed fixture's
+  // slot is reused by the next one added, so that indices never move and slots keep their
+  // lists' capacity.
   struct Probe {
     b2Body* body;
-    int32 proxy;
-    uint64_t serial;        // a kinematic pair is kept by its probe with the lower serial
-    b2Transform seen;       // the body where the last sweep saw it
-    b2AABB fat;             // its box in the tree
+    b2Transform seen;  // the body where the last sweep saw it
+    b2Vec2 lastMove;   // how far it went in that sweep, while `moved`
+    b2AABB box;        // the shape's box there, a hair larger than Box2D's
+    b2AABB fat;        // its box in the tree
+    b2AABB shapeBox;   // the shape's box about the body's point, turned as it is at `seen`
     bool moved;
+    bool turned;
     std::vector<Neighbour> neighbours;
+  };
+  // What only the neighbour look-ups and the fixtures coming and going read.
+  struct ProbeLinks {
+    int32 proxy;
+    uint64_t serial;               // a kinematic pair is kept by its probe with the lower serial
     std::vector<uint32_t> heldBy;  // the probes that keep this one among their neighbours
   };
 
@@ -82,16 +93,27 @@ class KinematicSweep {
   void Unhold(uint32_t held, uint32_t holder);
   /// Ends the pairs in which `f` is a static (or no longer kinematic) neighbour.
   void RemoveFromNeighbours(b2Fixture* f, std::vector<Change>& changes);
+  struct StaticEntry {
+    b2Fixture* fixture;
+    int32 proxy;  // in `statics`
+    bool operator<(const b2Fixture* f) const { return fixture < f; }
+  };
+  /// The entry of a static fixture, or null.
+  StaticEntry* StaticEntryOf(b2Fixture* f);
   void Offer(b2Fixture* staticFixture);
   static void* TreeData(uint32_t index) { return reinterpret_cast<void*>(static_cast<uintptr_t>(index)); }
   uint32_t ProbeAt(int32 proxy) const {
     return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(tree.GetUserData(proxy)));
   }
 
-  b2World& world;
-  b2DynamicTree tree;  // the kinematic fixtures under their fattened boxes
+  b2DynamicTree tree;     // the kinematic fixtures under their fattened boxes
+  b2DynamicTree statics;  // the static fixtures under their boxes: far fewer than the world's
+  std::vector<StaticEntry> staticEntries;  // sorted by fixture
   std::vector<Probe> probes;
+  std::vector<ProbeLinks> links;     // of each probe
   std::vector<b2Fixture*> fixtures;  // of each probe, null for a free slot: searched on removal
+  // Static bodies moved since the last sweep: their neighbours' boxes are read again.
+  std::vector<b2Body*> movedStatics;
   std::vector<uint32_t> freeProbes;
   uint64_t nextSerial = 0;
   uint64_t pairTests = 0;

@@ -24,7 +24,7 @@ PhysicsSystem* currentSystem = nullptr;
 PhysicsSystem::PhysicsSystem(Engine& e)
     : engine(e),
       world(std::make_unique<b2World>(b2Vec2(Physics2D::gravity().x, Physics2D::gravity().y))),
-      contacts(std::make_unique<ContactRecorder>(*world)),
+      contacts(std::make_unique<ContactRecorder>()),
       joints(std::make_unique<JointKeeper>(*world)),
       overlaps(std::make_unique<OverlapQuery>(*world)),
       pieceScratch(std::make_unique<ConvexScratch>()) {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/physics/kinematic_sweep.h"
@@ -38,7 +39,7 @@ class KinematicSweepTest : public ::testing::Test {
 
   using Lines = std::vector<std::string>;
   b2World world{b2Vec2(0, -10)};
-  KinematicSweep sweep{world};
+  KinematicSweep sweep;
 };
 
 TEST_F(KinematicSweepTest, AMovingKinematicBoxTouchesAndLeavesAStaticOne) {
@@ -82,6 +83,64 @@ TEST_F(KinematicSweepTest, ARemovedFixtureEndsItsTouches) {
   EXPECT_FALSE(changes[0].touching);
   post->GetBody()->DestroyFixture(post);
   EXPECT_EQ(Sweep(), Lines{});
+}
+
+// A static box moved near a kinematic one, whether it was already close by (a neighbour whose box
+// is kept) or far off (found where it went), touches it and then leaves it.
+class StaticMovedTest : public KinematicSweepTest, public ::testing::WithParamInterface<float> {};
+
+TEST_P(StaticMovedTest, AStaticBoxMovedOntoAndOffAKinematicOneTouchesAndLeaves) {
+  b2Fixture* wall = Box(b2_staticBody, {GetParam(), 0});
+  Box(b2_kinematicBody, {0, 0}, true);
+  EXPECT_EQ(Sweep(), Lines{});
+  for (auto [x, expected] : {std::pair{0.9f, Lines{"+"}}, {0.95f, Lines{}}, {GetParam(), Lines{"-"}}}) {
+    MoveTo(wall, x);
+    sweep.StaticMoved(wall->GetBody());
+    EXPECT_EQ(Sweep(), expected) << "wall at " << x;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(From, StaticMovedTest, ::testing::Values(1.2f, 40.0f),
+                         [](const auto& info) { return std::string(info.param < 2 ? "Near" : "FarOff"); });
+
+TEST_F(KinematicSweepTest, AKinematicBoxFindsAStaticOneMovedIntoItsWayFromFarOff) {
+  b2Fixture* wall = Box(b2_staticBody, {0, 40});
+  b2Fixture* mover = Box(b2_kinematicBody, {-3, 0});
+  MoveTo(wall, 3);
+  sweep.StaticMoved(wall->GetBody());
+  EXPECT_EQ(Sweep(), Lines{});
+  MoveTo(mover, 2.2f);
+  EXPECT_EQ(Sweep(), Lines{"+"});
+}
+
+TEST_F(KinematicSweepTest, AForgottenStaticBoxIsNotFoundAgain) {
+  b2Fixture* post = Box(b2_staticBody, {0, 0});
+  b2Fixture* mover = Box(b2_kinematicBody, {-3, 0});
+  std::vector<KinematicSweep::Change> changes;
+  sweep.Removed(post, changes);  // the fixture stays in the world, forgotten by the sweep
+  for (float x : {-0.5f, 3.0f, 0.2f}) {
+    MoveTo(mover, x);
+    EXPECT_EQ(Sweep(), Lines{}) << "mover at " << x;
+  }
+}
+
+// Kinematic boxes carried along together keep touching (or not) without being tested again; one
+// that moves on its own is tested.
+TEST_F(KinematicSweepTest, KinematicBoxesCarriedTogetherKeepTheirTouchUntested) {
+  b2Fixture* a = Box(b2_kinematicBody, {0, 0});
+  b2Fixture* b = Box(b2_kinematicBody, {0.9f, 0});
+  b2Fixture* c = Box(b2_kinematicBody, {2.1f, 0});
+  EXPECT_EQ(Sweep(), Lines{"+"});
+  const uint64_t tests = sweep.PairTests();
+  for (float x : {0.25f, 0.5f, 0.75f}) {
+    MoveTo(a, x);
+    MoveTo(b, x + 0.9f);
+    MoveTo(c, x + 2.1f);
+    EXPECT_EQ(Sweep(), Lines{});
+  }
+  EXPECT_EQ(sweep.PairTests(), tests);
+  MoveTo(c, 1.9f);
+  EXPECT_EQ(Sweep(), Lines{"+"});
 }
 
 // Two touching kinematic boxes: the pair is kept by the earlier one. Removing either ends it, and
