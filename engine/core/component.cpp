@@ -9,8 +9,6 @@
 
 namespace engine {
 
-Transform* Component::transform() const { return owner ? owner->transform() : nullptr; }
-
 const std::string& Component::name() const {
   static const std::string none;
   return owner ? owner->name() : none;

@@ -33,7 +33,8 @@ class Component : public Object {
   ~Component() override = default;
 
   GameObject* gameObject() const { return owner; }
-  Transform* transform() const;
+  /// The owning object's Transform (nullptr before the component is attached).
+  Transform* transform() const { return ownerTransform; }
   /// Name of the owning object.
   const std::string& name() const;
   const std::string& tag() const;
@@ -82,6 +83,8 @@ class Component : public Object {
   friend class Engine;
   friend class Behaviour;
   GameObject* owner = nullptr;
+  // Kept beside the owner: per-frame code reaches its transform without reading the object.
+  Transform* ownerTransform = nullptr;
   const ComponentType* type = nullptr;
   unsigned hookMask = 0;
   uint64_t attachOrder = 0;

@@ -38,6 +38,7 @@ class ObjectList {
 GameObject::GameObject(std::string name) : objectName(std::move(name)) {
   auto t = std::make_unique<Transform>();
   t->owner = this;
+  t->ownerTransform = t.get();
   t->type = &ComponentRegistry::TypeOf<Transform>();
   t->awoken = true;
   t->started = true;
@@ -116,6 +117,7 @@ void GameObject::SetActiveInternal(bool value, bool runHooks) {
 void GameObject::Attach(std::unique_ptr<Component> c, const ComponentType* type) {
   Component* raw = c.get();
   raw->owner = this;
+  raw->ownerTransform = transformComponent;
   raw->type = type;
   raw->hookMask = type->hookMask;
   raw->attachOrder = nextAttachOrder++;

@@ -6,10 +6,7 @@
 
 namespace engine {
 
-namespace {
-uint64_t lastStamp = 0;
-}
-
+uint64_t Transform::lastStamp = 0;
 std::vector<Transform::StampEntry>& Transform::stampTable = *new std::vector<Transform::StampEntry>;
 std::vector<uint32_t>& Transform::freeSlots = *new std::vector<uint32_t>;
 
@@ -30,8 +27,6 @@ Transform::Transform() {
 // live transform links to the slot given back.
 Transform::~Transform() { freeSlots.push_back(slot); }
 
-void Transform::Touch() { stampTable[slot].stamp = ++lastStamp; }
-
 void Transform::SetLocalPosition(Vector3 p) {
   localPos = p;
   Touch();
@@ -45,12 +40,8 @@ void Transform::SetLocalScale(Vector3 s) {
   Touch();
 }
 
-void Transform::SetPosition(Vector3 world) {
+void Transform::SetPositionUnderParent(Vector3 world) {
   Touch();
-  if (!parentT) {
-    localPos = world;
-    return;
-  }
   Vector3 rel = parentT->rotation().Inverse() * (world - parentT->position());
   Vector3 s = parentT->lossyScale();
   localPos = {s.x != 0 ? rel.x / s.x : 0, s.y != 0 ? rel.y / s.y : 0, s.z != 0 ? rel.z / s.z : 0};
@@ -65,8 +56,6 @@ void Transform::Rotate(Quaternion turn) {
   localRot = (localRot * turn).Normalized();
   Touch();
 }
-
-void Transform::Translate(Vector3 d) { SetPosition(position() + rotation() * d); }
 
 void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
   if (newParent == parentT) return;

@@ -28,7 +28,11 @@ class Transform : public Component {
   void SetLocalEulerAngles(Vector3 e) { SetLocalRotation(Quaternion::Euler(e)); }
 
   Vector3 position() const { return parentT ? parentT->TransformPoint(localPos) : localPos; }
-  void SetPosition(Vector3 worldPosition);
+  void SetPosition(Vector3 worldPosition) {
+    if (parentT) return SetPositionUnderParent(worldPosition);
+    localPos = worldPosition;
+    Touch();
+  }
   Quaternion rotation() const { return parentT ? parentT->rotation() * localRot : localRot; }
   void SetRotation(Quaternion worldRotation);
   Vector3 eulerAngles() const { return rotation().eulerAngles(); }
@@ -42,7 +46,11 @@ class Transform : public Component {
   /// Turns by `turn` about the object's own axes: for a caller that keeps a turn it repeats.
   void Rotate(Quaternion turn);
   /// Moves along the object's own axes.
-  void Translate(Vector3 delta);
+  void Translate(Vector3 delta) {
+    if (parentT) return SetPositionUnderParent(position() + rotation() * delta);
+    localPos = localPos + localRot * delta;
+    Touch();
+  }
   void Translate(float x, float y, float z) { Translate(Vector3{x, y, z}); }
 
   Vector3 TransformPoint(Vector3 local) const {
@@ -88,7 +96,10 @@ class Transform : public Component {
   static std::vector<StampEntry>& stampTable;
   static std::vector<uint32_t>& freeSlots;
 
-  void Touch();
+  // A root transform's world pose is its local one: these are the paths with a parent above.
+  void SetPositionUnderParent(Vector3 worldPosition);
+  void Touch() { stampTable[slot].stamp = ++lastStamp; }
+  static uint64_t lastStamp;
   uint32_t slot;
   Vector3 localPos;
   Quaternion localRot;

@@ -16,8 +16,9 @@ void SimpleMover::Start() {
 
 void SimpleMover::Update() {
   float dt = engine::Time::deltaTime();
-  transform()->Translate(0, speed * dt, 0);
-  if (transform()->position().y >= startPos.y + maxHeight) isFading = true;
+  engine::Transform* t = transform();
+  t->Translate(0, speed * dt, 0);
+  if (t->position().y >= startPos.y + maxHeight) isFading = true;
   if (!isFading) return;
   engine::SpriteRenderer* r = objRenderer.Get();
   if (!r) {
