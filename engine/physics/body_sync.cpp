@@ -3,10 +3,14 @@
 
 #include <box2d/box2d.h>
 
+#include <bit>
+#include <cstdint>
+
 #include "engine/core/game_object.h"
 #include "engine/physics/contact_recorder.h"
 #include "engine/physics/collider_2d.h"
 #include "engine/physics/joint_keeper.h"
+#include "engine/physics/kinematic_drive.h"
 #include "engine/physics/physics_state.h"
 #include "engine/physics/physics_system.h"
 #include "engine/physics/rigidbody_2d.h"
@@ -54,9 +58,11 @@ void PhysicsSystem::AddBody(Rigidbody2D& rb) {
   s.link.Reset(t);
   s.syncedScale = t.lossyScale();
   s.translatingSince = s.link.syncedStamp;
-  bodyRows.push_back({&rb, rb.gameObject(), &s, &t, s.link.body, t.StampSlot(), s.link.syncedStamp});
-  // Room for all of them to go in one step, made as they join.
+  s.placedRound = 0;  // a round of another world's is not this one's
+  bodyRows.push_back({&rb, rb.gameObject(), &s, &t, s.link.body, t.StampSlot(), s.link.syncedStamp, kNoDrive, false});
+  // Room for all of them to go (or be driven) in one step, made as they join.
   if (goneBodies.capacity() < bodyRows.capacity()) goneBodies.reserve(bodyRows.capacity());
+  if (drives.capacity() < bodyRows.capacity()) drives.reserve(bodyRows.capacity());
   // Colliders below that rode on an outer body, or sat static while this one was not yet in.
   // The scratch is taken out while in use, so that what it sets off works on its own.
   std::vector<Collider2D*> below;
@@ -115,6 +121,8 @@ void PhysicsSystem::ApplyMass(Rigidbody2D& rb) {
 
 void PhysicsSystem::SyncBodies(float dt) {
   goneBodies.clear();
+  drives.clear();
+  ++placingRound;
   // Each body is asked whether its object left play only when some object may have.
   const bool askGone = bodiesLeaving.MayHaveLeft(newBodies);
   newBodies = false;
@@ -137,18 +145,23 @@ void PhysicsSystem::SyncBodies(float dt) {
     const Quaternion rotationBefore = s.link.syncedRotation;
     bool moved = s.link.TakeTransformPose(*row.transform, stamp, position, angle);
     if (changed) NoteTransformChange(s, *row.transform, moved, rotationBefore);
-    if (s.hasMoveTarget) {
+    const bool hadTarget = s.hasMoveTarget;
+    if (hadTarget) {
       s.hasMoveTarget = false;
       if (!moved) angle = body->GetAngle();
       position.Set(s.moveTarget.x, s.moveTarget.y);
       moved = true;
     }
     if (!moved) continue;
-    s.placed = true;
-    s.placedPose.Set(b2Vec2(s.link.syncedPosition.x, s.link.syncedPosition.y), s.link.syncedAngle);
+    s.placedRound = placingRound;
+    s.placedPosition.Set(s.link.syncedPosition.x, s.link.syncedPosition.y);
     s.placedAngle = s.link.syncedAngle;
-    if (body->GetType() == b2_kinematicBody && s.drive.Start(body, position, angle, dt)) {
-      s.driving = true;
+    KinematicDrive drive;
+    if (body->GetType() == b2_kinematicBody && drive.Start(body, position, angle, dt)) {
+      // Sent to its transform's pose and stopping there, it has nothing to write back.
+      row.driveEndsOnTransform = !hadTarget && drive.endsAsAsked;
+      row.drive = static_cast<uint32_t>(drives.size());
+      drives.push_back(drive);
       WakeTouching(body);
     } else {
       Teleport(body, position, angle);
@@ -170,22 +183,29 @@ void PhysicsSystem::NoteTransformChange(BodyState& s, const Transform& t, bool m
 }
 
 b2Transform PhysicsSystem::ShapePose(const ColliderState& s, float& angle) {
-  if (s.rigidbody && s.rigidbody->state->placed) {
-    angle = s.rigidbody->state->placedAngle;
-    return s.rigidbody->state->placedPose;
+  if (s.rigidbody && s.rigidbody->state->placedRound == s.rigidbody->state->system->placingRound) {
+    BodyState& body = *s.rigidbody->state;
+    angle = body.placedAngle;
+    const auto angleBits = std::bit_cast<uint32_t>(angle);
+    if (body.placedRotationOf != angleBits) {
+      body.placedRotation.Set(angle);
+      body.placedRotationOf = angleBits;
+    }
+    return {body.placedPosition, body.placedRotation};
   }
   angle = s.body->GetAngle();
   return s.body->GetTransform();
 }
 
 void PhysicsSystem::WriteBack() {
+  ++placingRound;
   for (BodyRow& row : bodyRows) {
-    BodyState& s = *row.state;
-    s.placed = false;
-    if (s.driving) {
-      s.drive.Finish();
-      s.driving = false;
+    if (row.drive != kNoDrive) {
+      drives[row.drive].Finish();
+      row.drive = kNoDrive;
+      if (row.driveEndsOnTransform) continue;
     }
+    BodyState& s = *row.state;
     const float angleBefore = s.link.syncedAngle;
     if (!s.link.PushToTransform(*row.transform)) continue;
     row.syncedStamp = s.link.syncedStamp;

@@ -50,6 +50,7 @@ bool KinematicDrive::Start(b2Body* b, b2Vec2 position, float angle, float dt) {
   endAngle = toAngle;
   ownVelocity = v;
   ownAngularVelocity = w;
+  endsAsAsked = to.x == position.x && to.y == position.y && toAngle == angle;
   b->SetLinearVelocity(drive);
   b->SetAngularVelocity(spin);
   b->SetAwake(true);

@@ -15,6 +15,8 @@ struct KinematicDrive {
   float endAngle = 0;
   b2Vec2 ownVelocity;  // the body's own velocities, given back after the step
   float ownAngularVelocity = 0;
+  // The end is the pose asked for (the body has no velocity of its own to carry it past).
+  bool endsAsAsked = false;
 
   /// Sets `body`'s velocities so that one step of `dt` seconds from where it is ends exactly
   /// where a teleport to `position`/`angle` followed by that step at its own velocities would.

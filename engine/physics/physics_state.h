@@ -11,7 +11,6 @@
 #include "engine/core/ref.h"
 #include "engine/physics/collider_2d.h"
 #include "engine/physics/joint_2d.h"
-#include "engine/physics/kinematic_drive.h"
 
 class b2Body;
 class b2DistanceJoint;
@@ -92,14 +91,16 @@ struct BodyState {
   float angularVelocity = 0;  // radians per second
   bool hasMoveTarget = false;
   Vector2 moveTarget;
-  // Between the sync and the end of a step that sends the body to a new pose: the pose of its
-  // transform, against which its colliders place their shapes (the transform follows the body
-  // after the step, a MovePosition target included), and whether the kinematic drive carries it.
-  bool placed = false;
-  b2Transform placedPose;
+  // Between the sync and the end of a step that sends the body to a new pose (the system's
+  // placing round is this one's): the pose of its transform, against which its colliders place
+  // their shapes (the transform follows the body after the step, a MovePosition target included).
+  uint64_t placedRound = 0;
+  b2Vec2 placedPosition;
   float placedAngle = 0;
-  bool driving = false;
-  KinematicDrive drive;
+  // The rotation of placedAngle, made when a shape needs it and kept while the angle stays.
+  b2Rot placedRotation;
+  uint32_t placedRotationOf = kNoAngleBits;
+  static constexpr uint32_t kNoAngleBits = 0x7fc00001u;  // a NaN no angle has
 };
 
 struct ColliderState {

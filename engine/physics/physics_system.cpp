@@ -10,6 +10,7 @@
 #include "engine/physics/convex_pieces.h"
 #include "engine/physics/joint_2d.h"
 #include "engine/physics/joint_keeper.h"
+#include "engine/physics/kinematic_drive.h"
 #include "engine/physics/overlap_query.h"
 #include "engine/physics/physics_2d.h"
 #include "engine/physics/physics_state.h"

@@ -1,6 +1,7 @@
 #pragma once
 // The physics world and its place in the frame.
 
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -24,6 +25,7 @@ struct ConvexScratch;
 class Engine;
 class Joint2D;
 class JointKeeper;
+struct KinematicDrive;
 class OverlapQuery;
 class Rigidbody2D;
 class Transform;
@@ -123,8 +125,16 @@ class PhysicsSystem : public EngineSystem {
     b2Body* body;
     uint32_t stampSlot;    // of its transform (Transform::StampSlot)
     uint64_t syncedStamp;  // a copy of the body's last exchanged stamp: a quiet body costs this read
+    uint32_t drive;        // its entry in drives while the kinematic drive carries it, else kNoDrive
+    bool driveEndsOnTransform;  // the drive stops it on its transform's pose: nothing to write back
   };
+  static constexpr uint32_t kNoDrive = UINT32_MAX;
   std::vector<BodyRow> bodyRows;
+  // The kinematic bodies driven over the coming step, kept together for the write-back.
+  std::vector<KinematicDrive> drives;
+  // Counts body syncs and write-backs: a body placed at this round's sync is on its way to its
+  // transform's pose (BodyState::placedRound).
+  uint64_t placingRound = 1;
   // Some body was given a MovePosition target since the last body sync.
   bool moveTargets = false;
   std::vector<Collider2D*> colliders;

@@ -49,6 +49,55 @@ INSTANTIATE_TEST_SUITE_P(Moves, KinematicMoveTest,
                                            Move{"Jump", {3.5f, 0}, 0, 2}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+struct OwnMotion {
+  const char* name;
+  Vector2 velocity;      // of the body's own
+  float spin;            // degrees per second, of its own
+  bool byTarget;         // sent on by MovePosition instead of its transform
+};
+
+void PrintTo(const OwnMotion& m, std::ostream* os) { *os << m.name; }
+
+class OwnMotionTest : public KinematicTest, public ::testing::WithParamInterface<OwnMotion> {};
+
+// A body with velocities of its own, also sent on by game code at every frame, goes on by them
+// from where it was sent, and its transform follows it there.
+TEST_P(OwnMotionTest, TheTransformFollowsWhereTheOwnVelocitiesTakeTheBody) {
+  const OwnMotion& m = GetParam();
+  GameObject* mover = Crate("Mover", {1, 2}, {1, 0.5f}, RigidbodyType2D::Kinematic);
+  auto* rb = mover->GetComponent<Rigidbody2D>();
+  Transform* t = mover->transform();
+  rb->SetVelocity(m.velocity);
+  rb->SetAngularVelocity(m.spin);
+  Frames(1);
+  constexpr int kFrames = 10;
+  const Vector2 step{0.05f, 0.03f};
+  for (int i = 0; i < kFrames; ++i) {
+    const Vector2 sentTo = t->position().xy() + step;
+    if (m.byTarget) {
+      rb->MovePosition(sentTo);
+    } else {
+      t->SetPosition({sentTo.x, sentTo.y, 0});
+    }
+    Frames(1);
+    ASSERT_EQ(t->position().x, rb->position().x) << "frame " << i;
+    ASSERT_EQ(t->position().y, rb->position().y) << "frame " << i;
+  }
+  const float frames = kFrames + 1;
+  EXPECT_NEAR(t->position().x, 1 + kFrames * step.x + frames * 0.02f * m.velocity.x, 1e-4f);
+  EXPECT_NEAR(t->position().y, 2 + kFrames * step.y + frames * 0.02f * m.velocity.y, 1e-4f);
+  EXPECT_NEAR(t->eulerAngles().z, frames * 0.02f * m.spin, 1e-3f);
+  EXPECT_NEAR(rb->velocity().x, m.velocity.x, 1e-5f);
+  EXPECT_NEAR(rb->angularVelocity(), m.spin, 1e-3f);
+}
+
+INSTANTIATE_TEST_SUITE_P(Motions, OwnMotionTest,
+                         ::testing::Values(OwnMotion{"Velocity", {2, -1}, 0, false}, OwnMotion{"Spin", {0, 0}, 45, false},
+                                           OwnMotion{"VelocityByTarget", {2, -1}, 0, true},
+                                           // No velocity of its own: the target alone moves it.
+                                           OwnMotion{"StillByTarget", {0, 0}, 0, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 struct Ride {
   const char* name;
   Vector2 step;  // the platform's move per frame

@@ -63,6 +63,10 @@ INSTANTIATE_TEST_SUITE_P(
                       Change{"ParentScaled",
                              [](GameObject*, GameObject* p) { p->transform()->SetLocalScale({2, 0.5f, 1}); },
                              Vector2{0.8f, 0}, {0, 0.4f}},
+                      // A corner now where a side was, and a side where a corner was.
+                      Change{"TurnedAboutZ",
+                             [](GameObject* b, GameObject*) { b->transform()->SetLocalEulerAngles({0, 0, 45}); },
+                             Vector2{0.6f, 0}, {0.45f, 0.45f}},
                       // Narrowed along X by the cosine of 60 degrees.
                       Change{"TurnedAboutY",
                              [](GameObject* b, GameObject*) { b->transform()->SetLocalEulerAngles({0, 60, 0}); },
