@@ -25,14 +25,31 @@ b2AABB ShapeBox(const b2Fixture* f, const b2Rot& q) {
   return box;
 }
 
-// The shape's box with the body at `at`. Box2D adds the point before its skin where this adds it
-// after, so the box is grown by a hair to hold Box2D's.
+// Box2D adds the body's point to a shape's box before its skin where this adds it after: a box
+// grown by this much near `at` holds Box2D's.
+float Hair(b2Vec2 at) { return 1e-4f + 1e-6f * (std::abs(at.x) + std::abs(at.y)); }
+
+// The shape's box with the body at `at`, a hair larger than Box2D's.
 b2AABB Placed(const b2AABB& shapeBox, b2Vec2 at) {
-  const float hair = 1e-4f + 1e-6f * (std::abs(at.x) + std::abs(at.y));
+  const float hair = Hair(at);
   b2AABB box;
   box.lowerBound = shapeBox.lowerBound + at - b2Vec2(hair, hair);
   box.upperBound = shapeBox.upperBound + at + b2Vec2(hair, hair);
   return box;
+}
+
+// The points near `at` where the body may go, the shape's box about it being `shapeBox`, while
+// the placed box stays inside `fat` (two hairs to spare, for the hair's growth on the way).
+b2AABB Room(const b2AABB& fat, const b2AABB& shapeBox, b2Vec2 at) {
+  const float spare = 2 * Hair(at);
+  b2AABB room;
+  room.lowerBound = fat.lowerBound - shapeBox.lowerBound + b2Vec2(spare, spare);
+  room.upperBound = fat.upperBound - shapeBox.upperBound - b2Vec2(spare, spare);
+  return room;
+}
+
+bool Inside(const b2AABB& room, b2Vec2 p) {
+  return room.lowerBound.x <= p.x && p.x <= room.upperBound.x && room.lowerBound.y <= p.y && p.y <= room.upperBound.y;
 }
 
 b2AABB Grown(b2AABB box, b2Vec2 lastMove) {
@@ -115,11 +132,11 @@ void KinematicSweep::Added(b2Fixture* f) {
   p.seen = p.body->GetTransform();
   p.lastMove.SetZero();
   p.shapeBox = ShapeBox(f, p.seen.q);
-  p.box = Placed(p.shapeBox, p.seen.p);
   p.moved = false;
   p.turned = false;
-  l.proxy = tree.CreateProxy(Grown(p.box, b2Vec2(0, 0)), TreeData(index));
+  l.proxy = tree.CreateProxy(Grown(Placed(p.shapeBox, p.seen.p), b2Vec2(0, 0)), TreeData(index));
   p.fat = tree.GetFatAABB(l.proxy);
+  p.room = Room(p.fat, p.shapeBox, p.seen.p);
   FindNeighbours(index);
 }
 
@@ -261,15 +278,20 @@ void KinematicSweep::Refresh(uint32_t index) {
   p.moved = !Same(xf, p.seen);
   if (!p.moved) return;
   p.turned = !SameTurn(xf.q, p.seen.q);
-  if (p.turned) p.shapeBox = ShapeBox(fixtures[index], xf.q);
   p.lastMove = xf.p - p.seen.p;
   p.seen = xf;
-  p.box = Placed(p.shapeBox, xf.p);
-  if (p.fat.Contains(p.box)) return;
-  const int32 proxy = links[index].proxy;
-  tree.MoveProxy(proxy, Grown(p.box, p.lastMove), b2Vec2(0, 0));
-  p.fat = tree.GetFatAABB(proxy);
-  FindNeighbours(index);
+  if (p.turned)
+    p.shapeBox = ShapeBox(fixtures[index], xf.q);
+  else if (Inside(p.room, xf.p))
+    return;
+  const b2AABB box = Placed(p.shapeBox, xf.p);
+  if (!p.fat.Contains(box)) {
+    const int32 proxy = links[index].proxy;
+    tree.MoveProxy(proxy, Grown(box, p.lastMove), b2Vec2(0, 0));
+    p.fat = tree.GetFatAABB(proxy);
+    FindNeighbours(index);
+  }
+  p.room = Room(p.fat, p.shapeBox, xf.p);
 }
 
 void KinematicSweep::TestNeighbours(uint32_t index, std::vector<Change>& changes) {
@@ -279,18 +301,17 @@ void KinematicSweep::TestNeighbours(uint32_t index, std::vector<Change>& changes
   for (size_t i = 0; i < list.size();) {
     Neighbour& n = list[i];
     const b2AABB* otherFat = &n.otherBox;
-    const b2AABB* otherBox = &n.otherBox;
+    const Probe* q = nullptr;
     bool otherMoved;
     if (n.otherProbe != kNoProbe) {
-      const Probe& q = probes[n.otherProbe];
+      q = &probes[n.otherProbe];
       // Carried the same way without turning: they lie as they lay, so touch as they touched.
-      if (n.tested && p.moved && q.moved && !p.turned && !q.turned && p.lastMove == q.lastMove) {
+      if (n.tested && p.moved && q->moved && !p.turned && !q->turned && p.lastMove == q->lastMove) {
         ++i;
         continue;
       }
-      otherMoved = q.moved;
-      otherFat = &q.fat;
-      otherBox = &q.box;
+      otherMoved = q->moved;
+      otherFat = &q->fat;
     } else {
       otherMoved = !movedStatics.empty() &&
                    std::find(movedStatics.begin(), movedStatics.end(), n.otherBody) != movedStatics.end();
@@ -309,7 +330,7 @@ void KinematicSweep::TestNeighbours(uint32_t index, std::vector<Change>& changes
     }
     Change c{mine, n.other, false, {}, false};
     // Most neighbours are near, not touching: the kept boxes say so without reading the fixtures.
-    if (b2TestOverlap(p.box, *otherBox)) {
+    if (b2TestOverlap(Placed(p.shapeBox, p.seen.p), q ? Placed(q->shapeBox, q->seen.p) : n.otherBox)) {
       c.touching = Touches(mine, n.other, c);
       ++pairTests;
     }

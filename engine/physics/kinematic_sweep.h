@@ -66,9 +66,9 @@ class KinematicSweep {
     b2Body* body;
     b2Transform seen;  // the body where the last sweep saw it
     b2Vec2 lastMove;   // how far it went in that sweep, while `moved`
-    b2AABB box;        // the shape's box there, a hair larger than Box2D's
     b2AABB fat;        // its box in the tree
     b2AABB shapeBox;   // the shape's box about the body's point, turned as it is at `seen`
+    b2AABB room;       // the points the body may move to, so turned, with its shape inside `fat`
     bool moved;
     bool turned;
     std::vector<Neighbour> neighbours;
