@@ -114,6 +114,7 @@ void KinematicSweep::Added(b2Fixture* f) {
   if (freeProbes.empty()) {
     index = static_cast<uint32_t>(probes.size());
     probes.emplace_back();
+    neighbours.emplace_back();
     links.emplace_back();
     fixtures.push_back(nullptr);
     // Room for every slot to be given back at once, made as slots are made.
@@ -124,7 +125,7 @@ void KinematicSweep::Added(b2Fixture* f) {
   }
   Probe& p = probes[index];
   ProbeLinks& l = links[index];
-  p.neighbours.clear();
+  neighbours[index].clear();
   l.heldBy.clear();
   fixtures[index] = f;
   p.body = f->GetBody();
@@ -151,19 +152,20 @@ void KinematicSweep::Removed(b2Fixture* f, std::vector<Change>& changes) {
     return;
   }
   const uint32_t index = static_cast<uint32_t>(own - fixtures.begin());
-  Probe& gone = probes[index];
-  for (const Neighbour& n : gone.neighbours) {
+  NeighbourList& near = neighbours[index];
+  for (size_t i = 0; i < near.size(); ++i) {
+    const Neighbour& n = near[i];
     if (n.touching) changes.push_back({f, n.other, false, {}, false});
     if (n.otherProbe != kNoProbe) Unhold(n.otherProbe, index);
   }
-  gone.neighbours.clear();
+  near.clear();
   ProbeLinks& goneLinks = links[index];
   for (uint32_t holder : goneLinks.heldBy) {
-    auto& list = probes[holder].neighbours;
-    auto n = std::find_if(list.begin(), list.end(), [f](const Neighbour& n) { return n.other == f; });
-    if (n->touching) changes.push_back({fixtures[holder], f, false, {}, false});
-    *n = list.back();
-    list.pop_back();
+    NeighbourList& list = neighbours[holder];
+    size_t at = 0;
+    while (list[at].other != f) ++at;
+    if (list[at].touching) changes.push_back({fixtures[holder], f, false, {}, false});
+    list.Erase(at);
   }
   goneLinks.heldBy.clear();
   tree.DestroyProxy(goneLinks.proxy);
@@ -173,7 +175,7 @@ void KinematicSweep::Removed(b2Fixture* f, std::vector<Change>& changes) {
 
 void KinematicSweep::RemoveFromNeighbours(b2Fixture* f, std::vector<Change>& changes) {
   for (uint32_t index = 0; index < probes.size(); ++index) {
-    auto& list = probes[index].neighbours;
+    NeighbourList& list = neighbours[index];
     for (size_t i = 0; i < list.size();) {
       if (list[i].other != f) {
         ++i;
@@ -186,10 +188,9 @@ void KinematicSweep::RemoveFromNeighbours(b2Fixture* f, std::vector<Change>& cha
 }
 
 void KinematicSweep::DropNeighbour(uint32_t index, size_t at) {
-  auto& list = probes[index].neighbours;
+  NeighbourList& list = neighbours[index];
   if (list[at].otherProbe != kNoProbe) Unhold(list[at].otherProbe, index);
-  list[at] = list.back();
-  list.pop_back();
+  list.Erase(at);
 }
 
 void KinematicSweep::Unhold(uint32_t held, uint32_t holder) {
@@ -255,10 +256,10 @@ void KinematicSweep::FindNeighbours(uint32_t index) {
 }
 
 void KinematicSweep::AddNeighbour(uint32_t index, b2Fixture* other, uint32_t otherProbe) {
-  Probe& p = probes[index];
-  for (const Neighbour& n : p.neighbours)
-    if (n.other == other) return;
-  p.neighbours.push_back({other, otherProbe, other->GetBody(), other->GetAABB(0), false, false});
+  NeighbourList& list = neighbours[index];
+  for (size_t i = 0; i < list.size(); ++i)
+    if (list[i].other == other) return;
+  list.push_back({other, otherProbe, other->GetBody(), other->GetAABB(0), false, false});
   if (otherProbe != kNoProbe) links[otherProbe].heldBy.push_back(index);
 }
 
@@ -268,7 +269,7 @@ void KinematicSweep::Sweep(std::vector<Change>& changes) {
   for (uint32_t index = 0; index < probes.size(); ++index)
     if (fixtures[index]) Refresh(index);
   for (uint32_t index = 0; index < probes.size(); ++index)
-    if (fixtures[index] && !probes[index].neighbours.empty()) TestNeighbours(index, changes);
+    if (fixtures[index] && !neighbours[index].empty()) TestNeighbours(index, changes);
   movedStatics.clear();
 }
 
@@ -297,7 +298,7 @@ void KinematicSweep::Refresh(uint32_t index) {
 void KinematicSweep::TestNeighbours(uint32_t index, std::vector<Change>& changes) {
   b2Fixture* mine = fixtures[index];
   Probe& p = probes[index];
-  auto& list = p.neighbours;
+  NeighbourList& list = neighbours[index];
   for (size_t i = 0; i < list.size();) {
     Neighbour& n = list[i];
     const b2AABB* otherFat = &n.otherBox;

@@ -58,6 +58,36 @@ class KinematicSweep {
     bool tested;
     bool touching;
   };
+  // A probe's neighbours. Most have one or two, kept in place, so that the sweep finds them
+  // without reading memory of their own.
+  class NeighbourList {
+   public:
+    size_t size() const { return count; }
+    bool empty() const { return count == 0; }
+    Neighbour& operator[](size_t i) { return i < kInPlace ? inPlace[i] : more[i - kInPlace]; }
+    void push_back(const Neighbour& n) {
+      if (count < kInPlace)
+        inPlace[count] = n;
+      else
+        more.push_back(n);
+      ++count;
+    }
+    /// Puts the last neighbour in the place of the one at `at`.
+    void Erase(size_t at) {
+      (*this)[at] = (*this)[count - 1];
+      if (--count >= kInPlace) more.pop_back();
+    }
+    void clear() {
+      count = 0;
+      more.clear();
+    }
+
+   private:
+    static constexpr size_t kInPlace = 2;
+    Neighbour inPlace[kInPlace];
+    size_t count = 0;
+    std::vector<Neighbour> more;
+  };
   // What every sweep reads of a kinematic fixture, kept together so that the sweep walks this
   // array rather than the bodies' fixtures. Probes name one another by index; a removed fixture's
   // slot is reused by the next one added, so that indices never move and slots keep their
@@ -71,7 +101,6 @@ class KinematicSweep {
     b2AABB room;       // the points the body may move to, so turned, with its shape inside `fat`
     bool moved;
     bool turned;
-    std::vector<Neighbour> neighbours;
   };
   // What only the neighbour look-ups and the fixtures coming and going read.
   struct ProbeLinks {
@@ -110,6 +139,7 @@ class KinematicSweep {
   b2DynamicTree statics;  // the static fixtures under their boxes: far fewer than the world's
   std::vector<StaticEntry> staticEntries;  // sorted by fixture
   std::vector<Probe> probes;
+  std::vector<NeighbourList> neighbours;  // of each probe
   std::vector<ProbeLinks> links;     // of each probe
   std::vector<b2Fixture*> fixtures;  // of each probe, null for a free slot: searched on removal
   // Static bodies moved since the last sweep: their neighbours' boxes are read again.
