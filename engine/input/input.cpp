@@ -7,9 +7,12 @@ namespace engine {
 
 float Input::GetAxisRaw(std::string_view axis) {
   if (axis != "Horizontal") return 0;
+  // Read on the system once: the game asks for it every frame.
+  InputSystem* system = InputSystem::Current();
+  if (!system || !system->KeyboardReadBy(nullptr)) return 0;
   float value = 0;
-  if (GetKey(KeyCode::A) || GetKey(KeyCode::Left)) value -= 1;
-  if (GetKey(KeyCode::D) || GetKey(KeyCode::Right)) value += 1;
+  if (system->Held(KeyCode::A) || system->Held(KeyCode::Left)) value -= 1;
+  if (system->Held(KeyCode::D) || system->Held(KeyCode::Right)) value += 1;
   return value;
 }
 

@@ -36,7 +36,7 @@ void PhysicsSystem::AddCollider(Collider2D& c) {
     goneColliders.reserve(colliders.capacity());
     riderScratch.reserve(colliders.capacity());
   }
-  watches.push_back({&c, c.gameObject(), c.transform()->StampSlot(), 0, true, nullptr, 0});
+  watches.push_back({&c, c.gameObject(), c.transform()->StampSlot(), 0, true, nullptr, 0, false, {}});
   recheckColliders = true;
   Attach(c);
 }
@@ -167,9 +167,8 @@ void PhysicsSystem::SyncColliders() {
     uint64_t stamp = Transform::ChangeStampAt(w.stampSlot);
     if (stamp == w.seenStamp && !w.restless && !recheck) continue;
     // One carried by its own object's body, which has only moved with the transform since the
-    // shapes were found on the body's point, costs a read of the body's state.
-    if (w.carrier && !recheck && w.carrier->translatingSince <= w.carriedAt && w.carrier->link.syncedStamp == stamp)
-      continue;
+    // shapes were found on the body's point, costs a read of the body's state (and its material).
+    if (w.carrier && !recheck && StillCarried(w, stamp) && !(c->material && MaterialChanged(*c))) continue;
     ColliderState& s = *c->state;
     if (!s.body) continue;
     if (stamp != s.seenStamp || s.shapeChanged || (s.rigidbody && BodyMoved(s)) || MaterialChanged(*c))
@@ -182,9 +181,16 @@ void PhysicsSystem::SyncColliders() {
   for (Collider2D* c : goneColliders) RemoveCollider(*c);
 }
 
+namespace {
+
+// A rotation about Z alone keeps the XY plane and turns it as a body turns.
+bool TurnsAboutZOnly(Quaternion q) { return q.x == 0 && q.y == 0; }
+
+}  // namespace
+
 void PhysicsSystem::WatchCarrier(ColliderWatch& w, const ColliderState& s, uint64_t stamp) {
   w.carrier = nullptr;
-  if (!s.rigidbody || w.collider->material || s.rigidbody->gameObject() != w.object) return;
+  if (!s.rigidbody || s.rigidbody->gameObject() != w.object) return;
   const BodyState& body = *s.rigidbody->state;
   // The shapes were placed against the pose the body has now, with the collider on its point.
   if (s.seenStamp != stamp || body.link.syncedStamp != stamp || s.seenPosition.x != s.seenBodyX ||
@@ -192,6 +198,18 @@ void PhysicsSystem::WatchCarrier(ColliderWatch& w, const ColliderState& s, uint6
     return;
   w.carrier = &body;
   w.carriedAt = stamp;
+  w.carriedFlat = TurnsAboutZOnly(s.seenRotation);
+  w.carriedScale = s.seenScale;
+}
+
+bool PhysicsSystem::StillCarried(const ColliderWatch& w, uint64_t stamp) {
+  const BodyState& body = *w.carrier;
+  if (body.link.syncedStamp != stamp) return false;
+  if (body.translatingSince <= w.carriedAt) return true;
+  // Turned with the body about Z since: both then and now the map onto the body is the scale
+  // alone, so the shapes stand as they were placed.
+  return w.carriedFlat && body.translatingSince != kNeverStamp && TurnsAboutZOnly(body.link.syncedRotation) &&
+         body.syncedScale == w.carriedScale;
 }
 
 bool PhysicsSystem::BodyMoved(const ColliderState& s) {

@@ -101,8 +101,11 @@ class PhysicsSystem : public EngineSystem {
   void SyncColliders();
   struct ColliderWatch;
   /// After a full look at a collider: whether it is carried by its own object's body, so that
-  /// the next steps may skip it while that body only translates with the transform.
+  /// the next steps may skip it while that body only moves, or turns about Z, with the transform.
   static void WatchCarrier(ColliderWatch& w, const ColliderState& s, uint64_t stamp);
+  /// Whether a carried collider's shapes still sit right on its body, its transform's stamp now
+  /// being `stamp`.
+  static bool StillCarried(const ColliderWatch& w, uint64_t stamp);
   /// Brings one collider's fixtures in line with its transform, body, shape and material.
   void Resync(Collider2D& c, uint64_t transformStamp);
   static bool BodyMoved(const ColliderState& s);
@@ -145,11 +148,15 @@ class PhysicsSystem : public EngineSystem {
     uint32_t stampSlot;   // of its transform (Transform::StampSlot)
     uint64_t seenStamp;   // the stamp its fixtures were last brought in line with
     bool restless;        // on a body or with a material: checked at every step
-    // On its own object's body, without a material: the body, and the stamp at which its
-    // shapes were found sitting on the body's own point. While the body has only moved with the
-    // transform since then (BodyState::translatingSince), the shapes need no look.
+    // On its own object's body: the body, and the stamp at which its shapes were found sitting
+    // on the body's own point. While the body has only moved with the transform since then
+    // (BodyState::translatingSince), the shapes need no look; nor, when the transform turned
+    // about Z alone then (`carriedFlat`), while the two have only turned together about Z too,
+    // at the scale of then. A material is still asked at every step.
     const BodyState* carrier;
     uint64_t carriedAt;
+    bool carriedFlat;
+    Vector3 carriedScale;
   };
   std::vector<ColliderWatch> watches;
   // Whether objects may have left play since the last collider sync; recheckColliders is set

@@ -15,8 +15,11 @@ void CameraFollow::LateUpdate() {
   if (!playerTransform) return;
   engine::Vector3 target = playerTransform->position() + offset;
   float t = engine::math::Clamp01(smoothSpeed * engine::Time::deltaTime());
+  engine::Vector3 at = transform()->position();
   // A blend of 1 lands on the target exactly, not within rounding of it.
-  transform()->SetPosition(t >= 1 ? target : engine::Vector3::Lerp(transform()->position(), target, t));
+  engine::Vector3 next = t >= 1 ? target : engine::Vector3::Lerp(at, target, t);
+  // A camera at rest on its target is left untouched: what follows its pose need not look again.
+  if (next != at) transform()->SetPosition(next);
 }
 
 }  // namespace game

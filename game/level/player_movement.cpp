@@ -86,7 +86,8 @@ void PlayerMovement::Update() {
   else if (MobileInput::isLeftPressed)
     h -= 1;
 
-  rb->SetVelocity({h * moveSpeed, rb->velocity().y});
+  engine::Rigidbody2D& body = *rb;
+  body.SetVelocity({h * moveSpeed, body.velocity().y});
 
   isGrounded = engine::Physics2D::OverlapCircle(groundCheckAt.Of(*groundCheck).xy(), 0.2f, groundLayer) != nullptr;
 
@@ -97,7 +98,7 @@ void PlayerMovement::Update() {
   else if (h > 0)
     transform()->SetLocalRotation(engine::Quaternion::Euler(0, 0, 0));
 
-  if ((keyJump || touchJump) && isGrounded) rb->SetVelocity({rb->velocity().x, jumpForce});
+  if ((keyJump || touchJump) && isGrounded) body.SetVelocity({body.velocity().x, jumpForce});
 }
 
 void PlayerMovement::OnCollisionEnter2D(const engine::Collision2D& collision) {

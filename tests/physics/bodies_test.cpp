@@ -183,10 +183,12 @@ INSTANTIATE_TEST_SUITE_P(Targets, DestroyInStepTest,
                          [](const auto& info) { return std::string(info.param.name); });
 
 // A material given to a collider already in the world, or a change to the fields of the one it
-// has, reaches its fixtures before the next step.
+// has, reaches its fixtures before the next step: the floor's, or the falling ball's own, whose
+// shape rides on its body.
 struct MaterialEdit {
   const char* name;
   bool editFields;  // change the fields of the material it has rather than give it one
+  bool onBall = false;
 };
 
 void PrintTo(const MaterialEdit& c, std::ostream* os) { *os << c.name; }
@@ -195,14 +197,15 @@ class MaterialEditTest : public BodiesTest, public ::testing::WithParamInterface
 
 TEST_P(MaterialEditTest, ABallBouncesOffAFloorMadeBouncyAfterItEnteredTheWorld) {
   auto* floor = Floor("Floor", {0, 0}, {4, 1})->GetComponent<Collider2D>();
-  auto material = std::make_shared<PhysicsMaterial2D>();
-  if (GetParam().editFields) floor->SetSharedMaterial(material);
   auto* ball = Crate("Ball", {0, 4}, {0.5f, 0.5f})->GetComponent<Rigidbody2D>();
+  auto* edited = GetParam().onBall ? ball->GetComponent<Collider2D>() : floor;
+  auto material = std::make_shared<PhysicsMaterial2D>();
+  if (GetParam().editFields) edited->SetSharedMaterial(material);
   Frames(3);
   if (GetParam().editFields)
     material->bounciness = 0.8f;
   else
-    floor->SetSharedMaterial(std::make_shared<PhysicsMaterial2D>(PhysicsMaterial2D{0.4f, 0.8f}));
+    edited->SetSharedMaterial(std::make_shared<PhysicsMaterial2D>(PhysicsMaterial2D{0.4f, 0.8f}));
   float fastestUp = 0;
   for (int i = 0; i < 80; ++i) {
     Frames(1);
@@ -212,7 +215,8 @@ TEST_P(MaterialEditTest, ABallBouncesOffAFloorMadeBouncyAfterItEnteredTheWorld) 
 }
 
 INSTANTIATE_TEST_SUITE_P(Edits, MaterialEditTest,
-                         ::testing::Values(MaterialEdit{"GivenOne", false}, MaterialEdit{"FieldsOfItsOwn", true}),
+                         ::testing::Values(MaterialEdit{"GivenOne", false}, MaterialEdit{"FieldsOfItsOwn", true},
+                                           MaterialEdit{"FieldsOfTheBallsOwn", true, true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 INSTANTIATE_TEST_SUITE_P(Masks, OverlapTest,

@@ -2,6 +2,7 @@
 // of the transform, and a body that leaves the world leaves the others moving as before.
 
 #include <optional>
+#include <tuple>
 
 #include "tests/physics/physics_fixture.h"
 
@@ -29,16 +30,36 @@ struct Change {
 
 void PrintTo(const Change& c, std::ostream* os) { *os << c.name; }
 
-class CarriedShapeTest : public MovingBodiesTest, public ::testing::WithParamInterface<Change> {};
+// How a kinematic box is carried along at each frame: its shape may ride on its body untouched.
+struct Motion {
+  const char* name;
+  Vector3 move;
+  Vector3 turn;  // degrees about the box's own axes
+};
 
-// A kinematic box rises under its parent for a while, which lets its shape ride on the body
-// untouched; then one step also scales or turns it, and that step's shape must show the change.
-TEST_P(CarriedShapeTest, AChangeBesideTheRiseReachesTheShape) {
-  const Change& c = GetParam();
+void PrintTo(const Motion& m, std::ostream* os) { *os << m.name; }
+
+class CarriedShapeTest : public MovingBodiesTest, public ::testing::WithParamInterface<std::tuple<Motion, Change>> {
+ protected:
+  void Carry(GameObject* box, int frames) {
+    const Motion& m = std::get<0>(GetParam());
+    for (int i = 0; i < frames; ++i) {
+      box->transform()->Translate(m.move);
+      box->transform()->Rotate(m.turn);
+      Frames(1);
+    }
+  }
+};
+
+// A kinematic box is carried under its parent for a while, which lets its shape ride on the body
+// untouched; then one step also scales or turns it otherwise, and that step's shape must show the
+// change. A half turn about Z leaves the box's outline where it was, so the same points tell.
+TEST_P(CarriedShapeTest, AChangeBesideTheMotionReachesTheShape) {
+  const Change& c = std::get<1>(GetParam());
   GameObject* parent = Make("Parent", {0, 0});
   GameObject* box = Crate("Box", {0, 0}, {1, 1}, RigidbodyType2D::Kinematic);
   box->transform()->SetParent(parent->transform());
-  Rise(box, 10);
+  Carry(box, 10);
   Collider2D* shape = box->GetComponent<Collider2D>();
   auto at = [&](std::optional<Vector2> offset) {
     return offset ? At(box->transform()->position().xy() + *offset) : shape;
@@ -46,39 +67,45 @@ TEST_P(CarriedShapeTest, AChangeBesideTheRiseReachesTheShape) {
   ASSERT_EQ(at(c.nowOutside), shape);
   ASSERT_EQ(at(c.nowInside), c.nowInside ? nullptr : shape);
 
-  box->transform()->Translate(0, 0.01f, 0);
+  box->transform()->Translate(std::get<0>(GetParam()).move);
+  box->transform()->Rotate(std::get<0>(GetParam()).turn);
   c.apply(box, parent);
   Frames(1);
   EXPECT_EQ(at(c.nowInside), shape);
   EXPECT_EQ(at(c.nowOutside), nullptr);
-  Rise(box, 3);
+  Carry(box, 3);
   EXPECT_EQ(at(c.nowInside), shape);
   EXPECT_EQ(at(c.nowOutside), nullptr);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Changes, CarriedShapeTest,
-    ::testing::Values(Change{"Scaled", [](GameObject* b, GameObject*) { b->transform()->SetLocalScale({2, 0.5f, 1}); },
-                             Vector2{0.8f, 0}, {0, 0.4f}},
-                      Change{"ParentScaled",
-                             [](GameObject*, GameObject* p) { p->transform()->SetLocalScale({2, 0.5f, 1}); },
-                             Vector2{0.8f, 0}, {0, 0.4f}},
-                      // A corner now where a side was, and a side where a corner was.
-                      Change{"TurnedAboutZ",
-                             [](GameObject* b, GameObject*) { b->transform()->SetLocalEulerAngles({0, 0, 45}); },
-                             Vector2{0.6f, 0}, {0.45f, 0.45f}},
-                      // Narrowed along X by the cosine of 60 degrees.
-                      Change{"TurnedAboutY",
-                             [](GameObject* b, GameObject*) { b->transform()->SetLocalEulerAngles({0, 60, 0}); },
-                             std::nullopt, {0.4f, 0}},
-                      Change{"ReparentedUnderAScaledParent",
-                             [](GameObject* b, GameObject*) {
-                               GameObject* wide = GameObject::Create("Wide");
-                               wide->transform()->SetLocalScale({2, 0.5f, 1});
-                               b->transform()->SetParent(wide->transform());
-                             },
-                             Vector2{0.8f, 0}, {0, 0.4f}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    ::testing::Combine(
+        ::testing::Values(Motion{"Rising", {0, 0.01f, 0}, {}}, Motion{"TurningAboutZ", {}, {0, 0, 180}},
+                          Motion{"RisingAndTurning", {0, 0.01f, 0}, {0, 0, 180}}),
+        ::testing::Values(
+            Change{"Scaled", [](GameObject* b, GameObject*) { b->transform()->SetLocalScale({2, 0.5f, 1}); },
+                   Vector2{0.8f, 0}, {0, 0.4f}},
+            Change{"ParentScaled", [](GameObject*, GameObject* p) { p->transform()->SetLocalScale({2, 0.5f, 1}); },
+                   Vector2{0.8f, 0}, {0, 0.4f}},
+            // A corner now where a side was, and a side where a corner was.
+            Change{"TurnedAboutZ",
+                   [](GameObject* b, GameObject*) { b->transform()->SetLocalEulerAngles({0, 0, 45}); },
+                   Vector2{0.6f, 0}, {0.45f, 0.45f}},
+            // Narrowed along X by the cosine of 60 degrees.
+            Change{"TurnedAboutY",
+                   [](GameObject* b, GameObject*) { b->transform()->SetLocalEulerAngles({0, 60, 0}); }, std::nullopt,
+                   {0.4f, 0}},
+            Change{"ReparentedUnderAScaledParent",
+                   [](GameObject* b, GameObject*) {
+                     GameObject* wide = GameObject::Create("Wide");
+                     wide->transform()->SetLocalScale({2, 0.5f, 1});
+                     b->transform()->SetParent(wide->transform());
+                   },
+                   Vector2{0.8f, 0}, {0, 0.4f}})),
+    [](const auto& info) {
+      return std::string(std::get<0>(info.param).name) + "_" + std::get<1>(info.param).name;
+    });
 
 struct Leaving {
   const char* name;
