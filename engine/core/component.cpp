@@ -35,11 +35,15 @@ void Behaviour::SetEnabled(bool value) {
   enabledFlag = value;
   Engine* e = Engine::CurrentOrNull();
   GameObject* o = gameObject();
-  if (!e || !o || !o->activeInHierarchy() || !awoken) return;
-  if (value)
-    e->EnableComponent(this);
-  else
-    e->DisableComponent(this);
+  if (e && o && o->activeInHierarchy() && awoken) {
+    if (value)
+      e->EnableComponent(this);
+    else
+      e->DisableComponent(this);
+  }
+  // Whatever ran above, and also out of play (no OnEnable or OnDisable then), the frame calls it
+  // only while its flag is on.
+  if (Engine* home = o ? o->SceneEngine() : nullptr) home->Relist(*this);
 }
 
 void Behaviour::Invoke(const std::string& method, float delay) {

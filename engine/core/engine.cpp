@@ -164,12 +164,8 @@ namespace {
 // One pass of the hook `bit`, calling `Hook` (named `name` in error lines) on each listed component.
 template <void (Component::*Hook)()>
 void RunListed(HookLists& hooks, unsigned bit, std::string_view name) {
-  hooks.Run(bit, [name](Component* c) {
-    // Listed components are started and enabled; an object deactivated without its hooks (or by
-    // another engine) still skips its turn.
-    if (!c->IsEnabledFlag() || !c->gameObject()->activeInHierarchy()) return;
-    RunGuarded(c, name, [c] { (c->*Hook)(); });
-  });
+  // Listed components are started, enabled and active: nothing to check at their turn.
+  hooks.Run(bit, [name](Component* c) { RunGuarded(c, name, [c] { (c->*Hook)(); }); });
 }
 }  // namespace
 

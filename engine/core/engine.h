@@ -117,6 +117,9 @@ class Engine {
   void Awaken(GameObject* object);
   void EnableComponent(Component* c);
   void DisableComponent(Component* c);
+  /// Puts `c` in its hook lists or takes it out, so that they hold exactly the components whose
+  /// hooks are due: started, enabled (OnEnable ran and the flag is on) and active in the hierarchy.
+  void Relist(Component& c);
 
  private:
   struct Invocation;

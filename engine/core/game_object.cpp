@@ -73,8 +73,13 @@ void GameObject::RefreshHierarchyActive() {
     stack.pop_back();
     GameObject* parent = o->ParentObject();
     bool active = o->selfActive && (!parent || parent->hierarchyActive);
-    if (active == o->hierarchyActive && o != this) continue;  // its subtree is already right
+    const bool changed = active != o->hierarchyActive;
+    if (!changed && o != this) continue;  // its subtree is already right
     o->hierarchyActive = active;
+    // Its components leave the frame's hooks while it is out of play, and come back with it.
+    if (changed && o->engine && o->registered)
+      for (const auto& c : o->comps)
+        if (c) o->engine->Relist(*c);
     for (Transform* t : o->transformComponent->children()) stack.push_back(t->gameObject());
   }
 }

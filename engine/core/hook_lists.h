@@ -10,10 +10,11 @@
 
 namespace engine {
 
-/// For each of Update, FixedUpdate and LateUpdate: the started, enabled components that override
-/// it, in the order the frame calls them (object creation order, then the object's component
-/// order). A component that joins during a pass is called in that pass when its place is still
-/// ahead; one that leaves is not called again. Main thread only.
+/// For each of Update, FixedUpdate and LateUpdate: the started, enabled components of objects
+/// active in the hierarchy that override it (the engine keeps them so), in the order the frame
+/// calls them (object creation order, then the object's component order). A component that
+/// joins during a pass is called in that pass when its place is still ahead; one that leaves is
+/// not called again. Main thread only.
 class HookLists {
  public:
   /// Adds `c` to the lists of the hooks it overrides (a second join is ignored).

@@ -65,7 +65,7 @@ void Engine::StartPending() {
       if (o->destroyMarked || !o->activeInHierarchy()) continue;
       c->started = true;
       // Listed before Start, so a Start that disables its component takes it out again.
-      HooksOf(*c).Join(*c);
+      Relist(*c);
       RunGuarded(c, "Start", [c] { c->Start(); });
     }
     startBatch.clear();
@@ -120,10 +120,19 @@ void Engine::EnableComponent(Component* c) {
   if (c->enableCalled) return;
   c->enableCalled = true;
   if (c->started)
-    HooksOf(*c).Join(*c);
+    Relist(*c);
   else
     startQueue.emplace_back(c);
   RunGuarded(c, "OnEnable", [c] { c->OnEnable(); });
+}
+
+void Engine::Relist(Component& c) {
+  if (!c.hookMask) return;
+  HookLists& lists = HooksOf(c);
+  if (c.started && c.enableCalled && c.enabledFlag && c.gameObject()->activeInHierarchy())
+    lists.Join(c);
+  else
+    lists.Leave(c);
 }
 
 void Engine::DisableComponent(Component* c) {

@@ -114,6 +114,13 @@ TEST_F(LifecycleTest, SetEnabledRunsOnDisableAndOnEnableAndGatesUpdate) {
   EXPECT_EQ(Journal::Lines(), (Lines{"A.OnEnable", "A.Start", "A.Update", "A.LateUpdate"}));
 }
 
+// A new inactive object to move others under.
+Transform* Inactive() {
+  GameObject* off = GameObject::Create("Off");
+  off->SetActive(false);
+  return off->transform();
+}
+
 // The frame reaches started components in object order, then component order, whatever order
 // they were enabled in; a change during the pass counts when its place is still ahead.
 TEST_F(LifecycleTest, UpdateFollowsObjectOrderAndChangesDuringThePass) {
@@ -151,6 +158,35 @@ TEST_F(LifecycleTest, UpdateFollowsObjectOrderAndChangesDuringThePass) {
          };
        },
        {"A.Update", "C.Update"}},
+      {"moved under an inactive object (out of play, not disabled)",
+       [](Probe&, Probe& b, Probe&, Probe&) { b.transform()->SetParent(Inactive()); },
+       {"A.Update", "A2.Update", "C.Update"}},
+      {"moved under an inactive object by an earlier Update",
+       [](Probe& a, Probe& b, Probe&, Probe&) {
+         a.onUpdate = [&b](Probe&) { b.transform()->SetParent(Inactive()); };
+       },
+       {"A.Update", "A2.Update", "C.Update"}},
+      {"moved out of play and back",
+       [](Probe&, Probe& b, Probe&, Probe&) {
+         b.transform()->SetParent(Inactive());
+         b.transform()->SetParent(nullptr);
+       },
+       {"A.Update", "A2.Update", "B.Update", "C.Update"}},
+      {"disabled while out of play, then back",
+       [](Probe&, Probe& b, Probe&, Probe&) {
+         b.transform()->SetParent(Inactive());
+         b.SetEnabled(false);
+         b.transform()->SetParent(nullptr);
+       },
+       {"A.Update", "A2.Update", "C.Update"}},
+      {"disabled while out of play, back, then enabled",
+       [](Probe&, Probe& b, Probe&, Probe&) {
+         b.transform()->SetParent(Inactive());
+         b.SetEnabled(false);
+         b.transform()->SetParent(nullptr);
+         b.SetEnabled(true);
+       },
+       {"A.Update", "A2.Update", "B.Update", "C.Update"}},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.what);
