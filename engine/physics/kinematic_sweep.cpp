@@ -25,6 +25,23 @@ b2AABB ShapeBox(const b2Fixture* f, const b2Rot& q) {
   return box;
 }
 
+// A square about the body's point that holds the shape however the body turns.
+b2AABB TurningBox(const b2Fixture* f) {
+  const b2Shape* shape = f->GetShape();
+  float reach = 0;
+  if (shape->GetType() == b2Shape::e_circle) {
+    reach = static_cast<const b2CircleShape*>(shape)->m_p.Length();
+  } else {
+    const auto* polygon = static_cast<const b2PolygonShape*>(shape);
+    for (int32 i = 0; i < polygon->m_count; ++i) reach = std::max(reach, polygon->m_vertices[i].Length());
+  }
+  reach += shape->m_radius;
+  b2AABB box;
+  box.lowerBound.Set(-reach, -reach);
+  box.upperBound.Set(reach, reach);
+  return box;
+}
+
 // Box2D adds the body's point to a shape's box before its skin where this adds it after: a box
 // grown by this much near `at` holds Box2D's.
 float Hair(b2Vec2 at) { return 1e-4f + 1e-6f * (std::abs(at.x) + std::abs(at.y)); }
@@ -135,6 +152,7 @@ void KinematicSweep::Added(b2Fixture* f) {
   p.shapeBox = ShapeBox(f, p.seen.q);
   p.moved = false;
   p.turned = false;
+  p.spins = false;
   l.proxy = tree.CreateProxy(Grown(Placed(p.shapeBox, p.seen.p), b2Vec2(0, 0)), TreeData(index));
   p.fat = tree.GetFatAABB(l.proxy);
   p.room = Room(p.fat, p.shapeBox, p.seen.p);
@@ -281,10 +299,14 @@ void KinematicSweep::Refresh(uint32_t index) {
   p.turned = !SameTurn(xf.q, p.seen.q);
   p.lastMove = xf.p - p.seen.p;
   p.seen = xf;
-  if (p.turned)
-    p.shapeBox = ShapeBox(fixtures[index], xf.q);
-  else if (Inside(p.room, xf.p))
+  if (p.turned && !p.spins) {
+    // A body that turns once usually keeps turning (a saw): from now on its box does not depend
+    // on the turn, and a body turning in place leaves its box where it is.
+    p.shapeBox = TurningBox(fixtures[index]);
+    p.spins = true;
+  } else if (Inside(p.room, xf.p)) {
     return;
+  }
   const b2AABB box = Placed(p.shapeBox, xf.p);
   if (!p.fat.Contains(box)) {
     const int32 proxy = links[index].proxy;

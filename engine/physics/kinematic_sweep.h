@@ -97,10 +97,13 @@ class KinematicSweep {
     b2Transform seen;  // the body where the last sweep saw it
     b2Vec2 lastMove;   // how far it went in that sweep, while `moved`
     b2AABB fat;        // its box in the tree
-    b2AABB shapeBox;   // the shape's box about the body's point, turned as it is at `seen`
+    // The shape's box about the body's point: turned as it is at `seen`, or, once the body has
+    // turned, a square holding the shape at every turn, so that turning costs nothing more.
+    b2AABB shapeBox;
     b2AABB room;       // the points the body may move to, so turned, with its shape inside `fat`
     bool moved;
     bool turned;
+    bool spins;  // has turned since it was added: `shapeBox` is the square
   };
   // What only the neighbour look-ups and the fixtures coming and going read.
   struct ProbeLinks {
