@@ -36,7 +36,7 @@ void PhysicsSystem::AddCollider(Collider2D& c) {
     goneColliders.reserve(colliders.capacity());
     riderScratch.reserve(colliders.capacity());
   }
-  watches.push_back({&c, c.gameObject(), c.transform()->StampSlot(), 0, true, nullptr, 0, false, {}});
+  watches.push_back({&c, c.gameObject(), c.transform()->StampSlot(), 0, true, nullptr, 0, false, {}, false});
   recheckColliders = true;
   Attach(c);
 }
@@ -168,7 +168,7 @@ void PhysicsSystem::SyncColliders() {
     if (stamp == w.seenStamp && !w.restless && !recheck) continue;
     // One carried by its own object's body, which has only moved with the transform since the
     // shapes were found on the body's point, costs a read of the body's state (and its material).
-    if (w.carrier && !recheck && StillCarried(w, stamp) && !(c->material && MaterialChanged(*c))) continue;
+    if (w.carrier && !recheck && StillCarried(w, stamp) && !(w.carriedMaterial && MaterialChanged(*c))) continue;
     ColliderState& s = *c->state;
     if (!s.body) continue;
     if (stamp != s.seenStamp || s.shapeChanged || (s.rigidbody && BodyMoved(s)) || MaterialChanged(*c))
@@ -200,6 +200,7 @@ void PhysicsSystem::WatchCarrier(ColliderWatch& w, const ColliderState& s, uint6
   w.carriedAt = stamp;
   w.carriedFlat = TurnsAboutZOnly(s.seenRotation);
   w.carriedScale = s.seenScale;
+  w.carriedMaterial = w.collider->material != nullptr;
 }
 
 bool PhysicsSystem::StillCarried(const ColliderWatch& w, uint64_t stamp) {

@@ -152,11 +152,13 @@ class PhysicsSystem : public EngineSystem {
     // on the body's own point. While the body has only moved with the transform since then
     // (BodyState::translatingSince), the shapes need no look; nor, when the transform turned
     // about Z alone then (`carriedFlat`), while the two have only turned together about Z too,
-    // at the scale of then. A material is still asked at every step.
+    // at the scale of then. A material (`carriedMaterial`: it had one then) is still asked at
+    // every step.
     const BodyState* carrier;
     uint64_t carriedAt;
     bool carriedFlat;
     Vector3 carriedScale;
+    bool carriedMaterial;
   };
   std::vector<ColliderWatch> watches;
   // Whether objects may have left play since the last collider sync; recheckColliders is set
