@@ -48,7 +48,9 @@ class Transform : public Component {
   /// Moves along the object's own axes.
   void Translate(Vector3 delta) {
     if (parentT) return SetPositionUnderParent(position() + rotation() * delta);
-    localPos = localPos + localRot * delta;
+    // Most movers are not turned: then the delta needs no turning (the same sum, to the bit,
+    // but for the sign of a zero).
+    localPos = localPos + (localRot == Quaternion::identity() ? delta : localRot * delta);
     Touch();
   }
   void Translate(float x, float y, float z) { Translate(Vector3{x, y, z}); }
