@@ -14,6 +14,8 @@ namespace {
 constexpr float kMargin = 0.15f;
 constexpr float kStepsAhead = 64;
 constexpr float kMostAhead = 1.5f;
+// Room for neighbours beyond the two kept in place: what most kinematic fixtures need at most.
+constexpr size_t kUsualNeighbours = 4;
 
 bool SameTurn(const b2Rot& a, const b2Rot& b) { return a.s == b.s && a.c == b.c; }
 bool Same(const b2Transform& a, const b2Transform& b) { return a.p.x == b.p.x && a.p.y == b.p.y && SameTurn(a.q, b.q); }
@@ -144,6 +146,10 @@ void KinematicSweep::Added(b2Fixture* f) {
   ProbeLinks& l = links[index];
   neighbours[index].clear();
   l.heldBy.clear();
+  // A mover's box reaches ahead of it once it moves, and finds more neighbours then than now:
+  // room for the usual few is made while its object is being made.
+  neighbours[index].Reserve(kUsualNeighbours);
+  l.heldBy.reserve(kUsualNeighbours);
   fixtures[index] = f;
   p.body = f->GetBody();
   l.serial = nextSerial++;

@@ -81,6 +81,8 @@ class KinematicSweep {
       count = 0;
       more.clear();
     }
+    /// Room for `n` neighbours beyond those kept in place.
+    void Reserve(size_t n) { more.reserve(n); }
 
    private:
     static constexpr size_t kInPlace = 2;

@@ -59,6 +59,22 @@ TEST_F(SteadyAllocationTest, ContactsBeginningAndEndingAfterTheObjectsWereMadeAl
   EXPECT_EQ(leaving, 0);
 }
 
+TEST_F(SteadyAllocationTest, KinematicBodiesCarriedUpTogetherAllocateNothingOnceMade) {
+  // A column of movers: once they move, each one's box reaches ahead to the one above.
+  std::vector<GameObject*> column;
+  for (int i = 0; i < 6; ++i)
+    column.push_back(Crate("mover", {0, static_cast<float>(i) * 1.5f}, {1, 1}, RigidbodyType2D::Kinematic));
+  Frames(1);
+  long made = AllocationsOf([&] {
+    for (int frame = 0; frame < 200; ++frame) {
+      for (GameObject* mover : column) mover->transform()->Translate(0, 0.02f, 0);
+      Frames(1);
+    }
+  });
+  EXPECT_EQ(made, 0);
+  EXPECT_NEAR(column[0]->transform()->position().y, 4, 1e-3f);
+}
+
 TEST_F(SteadyAllocationTest, ACircleTestSweptAcrossManyCollidersAllocatesNothing) {
   for (int i = 0; i < 40; ++i) Floor("tile", {static_cast<float>(i), 0}, {1, 1});
   for (int i = 0; i < 10; ++i) Crate("crate", {static_cast<float>(i) * 4, 1}, {1, 1}, RigidbodyType2D::Kinematic);
