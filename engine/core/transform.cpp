@@ -7,6 +7,7 @@
 namespace engine {
 
 uint64_t Transform::lastStamp = 0;
+uint64_t Transform::watchedChanges = 0;
 std::vector<Transform::StampEntry>& Transform::stampTable = *new std::vector<Transform::StampEntry>;
 std::vector<uint32_t>& Transform::freeSlots = *new std::vector<uint32_t>;
 

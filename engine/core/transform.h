@@ -85,6 +85,21 @@ class Transform : public Component {
       newest = stampTable[s].stamp > newest ? stampTable[s].stamp : newest;
     return newest;
   }
+  /// ChangeStampAt, marking the slot and every one above it as watched: from then on each change
+  /// of any of them counts in WatchedChanges(), so a reader of many quiet stamps can tell at once
+  /// that none of them moved. Marks stay for the transform's life (a reparented transform changes,
+  /// and its reader marks the new ones above it at its next read).
+  static uint64_t WatchChangeStampAt(uint32_t slot) {
+    uint64_t newest = 0;
+    for (uint32_t s = slot; s != kNoSlot; s = stampTable[s].parent) {
+      StampEntry& e = stampTable[s];
+      e.watched = true;
+      newest = e.stamp > newest ? e.stamp : newest;
+    }
+    return newest;
+  }
+  /// How many changes watched transforms have had; only ever grows.
+  static uint64_t WatchedChanges() { return watchedChanges; }
 
  private:
   friend class GameObject;
@@ -92,6 +107,7 @@ class Transform : public Component {
   struct StampEntry {
     uint64_t stamp = 0;
     uint32_t parent = kNoSlot;
+    bool watched = false;  // see WatchChangeStampAt
   };
   static constexpr uint32_t kNoSlot = 0xffffffffu;
   // Never freed: a transform destroyed during the program's exit still finds them.
@@ -100,8 +116,13 @@ class Transform : public Component {
 
   // A root transform's world pose is its local one: these are the paths with a parent above.
   void SetPositionUnderParent(Vector3 worldPosition);
-  void Touch() { stampTable[slot].stamp = ++lastStamp; }
+  void Touch() {
+    StampEntry& e = stampTable[slot];
+    e.stamp = ++lastStamp;
+    watchedChanges += e.watched;
+  }
   static uint64_t lastStamp;
+  static uint64_t watchedChanges;
   uint32_t slot;
   Vector3 localPos;
   Quaternion localRot;

@@ -156,29 +156,40 @@ void PhysicsSystem::SyncColliders() {
   const bool askGone = collidersLeaving.MayHaveLeft(recheck);
   recheckColliders = false;
   goneColliders.clear();
-  for (ColliderWatch& w : watches) {
-    Collider2D* c = w.collider;
-    if (askGone && ObjectGone(*w.object)) {
-      goneColliders.push_back(c);
-      continue;
-    }
-    // A quiet collider (static, no material, no field set, its transform and those above it
-    // untouched) costs one read of the transforms' stamp table.
-    uint64_t stamp = Transform::ChangeStampAt(w.stampSlot);
-    if (stamp == w.seenStamp && !w.restless && !recheck) continue;
-    // One carried by its own object's body, which has only moved with the transform since the
-    // shapes were found on the body's point, costs a read of the body's state (and its material).
-    if (w.carrier && !recheck && StillCarried(w, stamp) && !(w.carriedMaterial && MaterialChanged(*c))) continue;
-    ColliderState& s = *c->state;
-    if (!s.body) continue;
-    if (stamp != s.seenStamp || s.shapeChanged || (s.rigidbody && BodyMoved(s)) || MaterialChanged(*c))
-      Resync(*c, stamp);
-    w.seenStamp = s.seenStamp;
-    // Its body may move, or its material's fields change, without telling: asked every step.
-    w.restless = s.rigidbody || c->material;
-    WatchCarrier(w, s, stamp);
-  }
+  // The quiet ones (static, no material, no field set) need a look only when a transform they
+  // read changed: while none did, only the restless ones are visited.
+  const uint64_t changes = Transform::WatchedChanges();
+  const bool walkAll = recheck || askGone || changes != seenWatchedChanges;
+  for (ColliderWatch& w : watches)
+    if (walkAll || w.restless) VisitWatch(w, recheck, askGone);
+  // Whatever the visits changed (a refit, a reparented transform marked) counts from here on.
+  seenWatchedChanges = Transform::WatchedChanges();
   for (Collider2D* c : goneColliders) RemoveCollider(*c);
+}
+
+void PhysicsSystem::VisitWatch(ColliderWatch& w, bool recheck, bool askGone) {
+  Collider2D* c = w.collider;
+  if (askGone && ObjectGone(*w.object)) {
+    goneColliders.push_back(c);
+    return;
+  }
+  // A quiet collider costs one read of the transforms' stamp table, which marks the stamps it
+  // reads as watched (a restless one's changes need not count: it is visited anyway).
+  const uint64_t stamp =
+      w.restless ? Transform::ChangeStampAt(w.stampSlot) : Transform::WatchChangeStampAt(w.stampSlot);
+  if (stamp == w.seenStamp && !w.restless && !recheck) return;
+  // One carried by its own object's body, which has only moved with the transform since the
+  // shapes were found on the body's point, costs a read of the body's state (and its material).
+  if (w.carrier && !recheck && StillCarried(w, stamp) && !(w.carriedMaterial && MaterialChanged(*c))) return;
+  ColliderState& s = *c->state;
+  if (!s.body) return;
+  if (stamp != s.seenStamp || s.shapeChanged || (s.rigidbody && BodyMoved(s)) || MaterialChanged(*c))
+    Resync(*c, stamp);
+  w.seenStamp = s.seenStamp;
+  // Its body may move, or its material's fields change, without telling: asked every step.
+  w.restless = s.rigidbody || c->material;
+  if (!w.restless) Transform::WatchChangeStampAt(w.stampSlot);  // quiet from now on: changes count
+  WatchCarrier(w, s, stamp);
 }
 
 namespace {

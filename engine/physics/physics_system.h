@@ -100,6 +100,8 @@ class PhysicsSystem : public EngineSystem {
   static b2Transform ShapePose(const ColliderState& s, float& angle);
   void SyncColliders();
   struct ColliderWatch;
+  /// One collider's look at a sync.
+  void VisitWatch(ColliderWatch& w, bool recheck, bool askGone);
   /// After a full look at a collider: whether it is carried by its own object's body, so that
   /// the next steps may skip it while that body only moves, or turns about Z, with the transform.
   static void WatchCarrier(ColliderWatch& w, const ColliderState& s, uint64_t stamp);
@@ -166,6 +168,9 @@ class PhysicsSystem : public EngineSystem {
   // every one.
   LeavingWatch collidersLeaving;
   bool recheckColliders = false;
+  // The count of changes of watched transforms the last collider sync saw: while it stands, the
+  // quiet colliders are not looked at.
+  uint64_t seenWatchedChanges = 0;
   // The same for the body sync, and whether bodies joined since.
   LeavingWatch bodiesLeaving;
   bool newBodies = false;

@@ -342,6 +342,21 @@ TEST_F(BodiesTest, ATurnAboutYNarrowsTheShapeByItsCosine) {
   EXPECT_EQ(Physics2D::OverlapCircle({0.6f, 0}, 0.01f, all), nullptr);
 }
 
+// A static collider is looked at again only when a transform it depends on changed: one moved
+// under another object follows that object's moves from then on, however quiet the world was.
+TEST_F(BodiesTest, AStaticColliderFollowsTheObjectItWasMovedUnder) {
+  GameObject* floor = Floor("Floor", {0, 0}, {2, 1});
+  GameObject* holder = Make("Holder", {0, 0});
+  Frames(5);
+  floor->transform()->SetParent(holder->transform());
+  Frames(5);
+  holder->transform()->SetPosition({10, 0, 0});
+  Frames(1);
+  LayerMask all{~0u};
+  EXPECT_EQ(Physics2D::OverlapCircle({0, 0}, 0.1f, all), nullptr);
+  EXPECT_NE(Physics2D::OverlapCircle({10, 0}, 0.1f, all), nullptr);
+}
+
 // Changing the floor's transform reaches the world before the next step, also for a box that
 // has come to rest on it (Box2D lets resting bodies sleep).
 struct FloorChange {
