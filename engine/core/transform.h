@@ -79,25 +79,12 @@ class Transform : public Component {
   /// life: a reader that checks many transforms at every step keeps it and calls ChangeStampAt,
   /// which reads that table only, not the transforms.
   uint32_t StampSlot() const { return slot; }
-  static uint64_t ChangeStampAt(uint32_t slot) {
-    uint64_t newest = 0;
-    for (uint32_t s = slot; s != kNoSlot; s = stampTable[s].parent)
-      newest = stampTable[s].stamp > newest ? stampTable[s].stamp : newest;
-    return newest;
-  }
+  static uint64_t ChangeStampAt(uint32_t slot) { return NewestStamp<false>(slot); }
   /// ChangeStampAt, marking the slot and every one above it as watched: from then on each change
   /// of any of them counts in WatchedChanges(), so a reader of many quiet stamps can tell at once
   /// that none of them moved. Marks stay for the transform's life (a reparented transform changes,
   /// and its reader marks the new ones above it at its next read).
-  static uint64_t WatchChangeStampAt(uint32_t slot) {
-    uint64_t newest = 0;
-    for (uint32_t s = slot; s != kNoSlot; s = stampTable[s].parent) {
-      StampEntry& e = stampTable[s];
-      e.watched = true;
-      newest = e.stamp > newest ? e.stamp : newest;
-    }
-    return newest;
-  }
+  static uint64_t WatchChangeStampAt(uint32_t slot) { return NewestStamp<true>(slot); }
   /// How many changes watched transforms have had; only ever grows.
   static uint64_t WatchedChanges() { return watchedChanges; }
 
@@ -113,6 +100,18 @@ class Transform : public Component {
   // Never freed: a transform destroyed during the program's exit still finds them.
   static std::vector<StampEntry>& stampTable;
   static std::vector<uint32_t>& freeSlots;
+
+  // The newest stamp of the slot and those above it, marking each as watched when `kWatch`.
+  template <bool kWatch>
+  static uint64_t NewestStamp(uint32_t slot) {
+    uint64_t newest = 0;
+    for (uint32_t s = slot; s != kNoSlot; s = stampTable[s].parent) {
+      StampEntry& e = stampTable[s];
+      if constexpr (kWatch) e.watched = true;
+      newest = e.stamp > newest ? e.stamp : newest;
+    }
+    return newest;
+  }
 
   // A root transform's world pose is its local one: these are the paths with a parent above.
   void SetPositionUnderParent(Vector3 worldPosition);
