@@ -37,6 +37,8 @@ void PhysicsSystem::AddCollider(Collider2D& c) {
     riderScratch.reserve(colliders.capacity());
   }
   watches.push_back({&c, c.gameObject(), c.transform()->StampSlot(), 0, true, nullptr, 0, false, {}, false});
+  restlessListed = false;
+  if (restlessWatches.capacity() < watches.capacity()) restlessWatches.reserve(watches.capacity());
   recheckColliders = true;
   Attach(c);
 }
@@ -45,6 +47,7 @@ void PhysicsSystem::RemoveCollider(Collider2D& c) {
   Detach(c);
   std::erase(colliders, &c);
   std::erase_if(watches, [&c](const ColliderWatch& w) { return w.collider == &c; });
+  restlessListed = false;
   c.state->system = nullptr;
 }
 
@@ -160,8 +163,18 @@ void PhysicsSystem::SyncColliders() {
   // read changed: while none did, only the restless ones are visited.
   const uint64_t changes = Transform::WatchedChanges();
   const bool walkAll = recheck || askGone || changes != seenWatchedChanges;
-  for (ColliderWatch& w : watches)
-    if (walkAll || w.restless) VisitWatch(w, recheck, askGone);
+  if (walkAll || !restlessListed) {
+    restlessWatches.clear();
+    for (uint32_t i = 0; i < watches.size(); ++i) {
+      ColliderWatch& w = watches[i];
+      if (walkAll || w.restless) VisitWatch(w, recheck, askGone);
+      if (w.restless) restlessWatches.push_back(i);
+    }
+    restlessListed = true;
+  } else {
+    for (uint32_t i : restlessWatches)
+      if (watches[i].restless) VisitWatch(watches[i], recheck, askGone);
+  }
   // Whatever the visits changed (a refit, a reparented transform marked) counts from here on.
   seenWatchedChanges = Transform::WatchedChanges();
   for (Collider2D* c : goneColliders) RemoveCollider(*c);

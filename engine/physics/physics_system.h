@@ -163,6 +163,10 @@ class PhysicsSystem : public EngineSystem {
     bool carriedMaterial;
   };
   std::vector<ColliderWatch> watches;
+  // Where the restless watches are, found at the last sync that looked at every watch: only
+  // such a sync makes one restless. Stale (`restlessListed` false) once a watch came or went.
+  std::vector<uint32_t> restlessWatches;
+  bool restlessListed = false;
   // Whether objects may have left play since the last collider sync; recheckColliders is set
   // when a collider joined, was built or had a field set since, so that the next sync checks
   // every one.

@@ -357,6 +357,26 @@ TEST_F(BodiesTest, AStaticColliderFollowsTheObjectItWasMovedUnder) {
   EXPECT_NE(Physics2D::OverlapCircle({10, 0}, 0.1f, all), nullptr);
 }
 
+// A collider on a body is looked at every step, whichever colliders came or went before it: its
+// shapes follow its object's moves on the body after an earlier collider was destroyed.
+TEST_F(BodiesTest, AColliderOnABodyFollowsItsObjectAfterAnEarlierColliderWentAway) {
+  GameObject* first = Floor("First", {-20, 0}, {1, 1});
+  GameObject* body = Make("Body", {0, 0});
+  body->AddComponent<Rigidbody2D>()->SetBodyType(RigidbodyType2D::Kinematic);
+  GameObject* arm = Make("Arm", {0, 0});
+  arm->transform()->SetParent(body->transform());
+  arm->AddComponent<BoxCollider2D>()->SetSize({1, 1});
+  Floor("Last", {20, 0}, {1, 1});
+  Frames(2);
+  Destroy(first);
+  Frames(2);
+  arm->transform()->SetLocalPosition({5, 0, 0});
+  Frames(1);
+  LayerMask all{~0u};
+  EXPECT_EQ(Physics2D::OverlapCircle({0, 0}, 0.1f, all), nullptr);
+  EXPECT_EQ(Physics2D::OverlapCircle({5, 0}, 0.1f, all), arm->GetComponent<BoxCollider2D>());
+}
+
 // Changing the floor's transform reaches the world before the next step, also for a box that
 // has come to rest on it (Box2D lets resting bodies sleep).
 struct FloorChange {
