@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "engine/core/ref.h"
+#include "engine/core/slab_pool.h"
 
 namespace engine {
 
@@ -30,6 +31,8 @@ enum HookBits : unsigned {
 /// addresses to decide which components it calls every frame).
 class Component : public Object {
  public:
+  // Each frame's hook passes and the syncs walk components (a transform is one) by the thousand.
+  ENGINE_SLAB_ALLOCATED
   ~Component() override = default;
 
   GameObject* gameObject() const { return owner; }

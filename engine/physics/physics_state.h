@@ -9,6 +9,7 @@
 
 #include "engine/core/math.h"
 #include "engine/core/ref.h"
+#include "engine/core/slab_pool.h"
 #include "engine/physics/collider_2d.h"
 #include "engine/physics/joint_2d.h"
 
@@ -78,6 +79,7 @@ PlanarMap MapToBody(const Transform& t, const b2Transform& bodyPose);
 constexpr uint64_t kNeverStamp = UINT64_MAX;
 
 struct BodyState {
+  ENGINE_SLAB_ALLOCATED  // the body sync walks them all at every step
   PhysicsSystem* system = nullptr;
   BodyLink link;
   // The transform's stamp since which the body has sat on its transform's pose (drive pose
@@ -104,6 +106,7 @@ struct BodyState {
 };
 
 struct ColliderState {
+  ENGINE_SLAB_ALLOCATED  // the collider sync reads them at every step
   PhysicsSystem* system = nullptr;
   BodyLink own;                      // its own static body when no Rigidbody2D carries it
   Rigidbody2D* rigidbody = nullptr;  // the body it rides on, or null
