@@ -56,3 +56,13 @@ class SlabPool {
 #define ENGINE_SLAB_ALLOCATED                                                                       \
   static void* operator new(std::size_t bytes) { return ::engine::SlabPool::Shared().Allocate(bytes); } \
   static void operator delete(void* slot, std::size_t bytes) noexcept { ::engine::SlabPool::Shared().Free(slot, bytes); }
+
+/// The same from a pool of the class's own, for a kind that a pass walks alone: its objects lie
+/// side by side rather than between the other objects of their size.
+#define ENGINE_SLAB_ALLOCATED_APART                                                          \
+  static ::engine::SlabPool& OwnSlabs() {                                                    \
+    static auto* pool = new ::engine::SlabPool;                                              \
+    return *pool;                                                                            \
+  }                                                                                          \
+  static void* operator new(std::size_t bytes) { return OwnSlabs().Allocate(bytes); }        \
+  static void operator delete(void* slot, std::size_t bytes) noexcept { OwnSlabs().Free(slot, bytes); }

@@ -13,6 +13,8 @@ namespace engine {
 /// from the parent chain on demand (a few multiplications per level).
 class Transform : public Component {
  public:
+  // The syncs walk transforms apart from the other components.
+  ENGINE_SLAB_ALLOCATED_APART
   Transform();
   ~Transform() override;
   Transform(const Transform&) = delete;

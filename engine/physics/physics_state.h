@@ -79,7 +79,7 @@ PlanarMap MapToBody(const Transform& t, const b2Transform& bodyPose);
 constexpr uint64_t kNeverStamp = UINT64_MAX;
 
 struct BodyState {
-  ENGINE_SLAB_ALLOCATED  // the body sync walks them all at every step
+  ENGINE_SLAB_ALLOCATED_APART  // the body sync walks them all at every step
   PhysicsSystem* system = nullptr;
   BodyLink link;
   // The transform's stamp since which the body has sat on its transform's pose (drive pose
@@ -106,7 +106,7 @@ struct BodyState {
 };
 
 struct ColliderState {
-  ENGINE_SLAB_ALLOCATED  // the collider sync reads them at every step
+  ENGINE_SLAB_ALLOCATED_APART  // the collider sync reads them at every step
   PhysicsSystem* system = nullptr;
   BodyLink own;                      // its own static body when no Rigidbody2D carries it
   Rigidbody2D* rigidbody = nullptr;  // the body it rides on, or null
