@@ -52,17 +52,19 @@ class SlabPool {
 
 }  // namespace engine
 
-/// Class-level allocation from the shared pool for the class and every class derived from it.
-#define ENGINE_SLAB_ALLOCATED                                                                       \
-  static void* operator new(std::size_t bytes) { return ::engine::SlabPool::Shared().Allocate(bytes); } \
-  static void operator delete(void* slot, std::size_t bytes) noexcept { ::engine::SlabPool::Shared().Free(slot, bytes); }
+/// Class-level allocation from `pool` (a SlabPool) for the class and every class derived from it.
+#define ENGINE_SLAB_ALLOCATED_FROM(pool)                                                     \
+  static void* operator new(std::size_t bytes) { return (pool).Allocate(bytes); }            \
+  static void operator delete(void* slot, std::size_t bytes) noexcept { (pool).Free(slot, bytes); }
 
-/// The same from a pool of the class's own, for a kind that a pass walks alone: its objects lie
-/// side by side rather than between the other objects of their size.
-#define ENGINE_SLAB_ALLOCATED_APART                                                          \
-  static ::engine::SlabPool& OwnSlabs() {                                                    \
-    static auto* pool = new ::engine::SlabPool;                                              \
-    return *pool;                                                                            \
-  }                                                                                          \
-  static void* operator new(std::size_t bytes) { return OwnSlabs().Allocate(bytes); }        \
-  static void operator delete(void* slot, std::size_t bytes) noexcept { OwnSlabs().Free(slot, bytes); }
+/// From the shared pool.
+#define ENGINE_SLAB_ALLOCATED ENGINE_SLAB_ALLOCATED_FROM(::engine::SlabPool::Shared())
+
+/// From a pool of the class's own, for a kind that a pass walks alone: its objects lie side by
+/// side rather than between the other objects of their size.
+#define ENGINE_SLAB_ALLOCATED_APART                \
+  static ::engine::SlabPool& OwnSlabs() {          \
+    static auto* pool = new ::engine::SlabPool;    \
+    return *pool;                                  \
+  }                                                \
+  ENGINE_SLAB_ALLOCATED_FROM(OwnSlabs())

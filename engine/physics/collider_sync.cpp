@@ -37,9 +37,8 @@ void PhysicsSystem::AddCollider(Collider2D& c) {
     riderScratch.reserve(colliders.capacity());
   }
   watches.push_back({&c, c.gameObject(), c.transform()->StampSlot(), 0, true, nullptr, 0, false, {}, false});
-  restlessListed = false;
   if (restlessWatches.capacity() < watches.capacity()) restlessWatches.reserve(watches.capacity());
-  recheckColliders = true;
+  recheckColliders = true;  // the next sync looks at every watch, listing the restless ones anew
   Attach(c);
 }
 

@@ -164,7 +164,8 @@ class PhysicsSystem : public EngineSystem {
   };
   std::vector<ColliderWatch> watches;
   // Where the restless watches are, found at the last sync that looked at every watch: only
-  // such a sync makes one restless. Stale (`restlessListed` false) once a watch came or went.
+  // such a sync makes one restless. Stale (`restlessListed` false) once a watch went, as the
+  // indices after it shift; one that came asks for such a sync.
   std::vector<uint32_t> restlessWatches;
   bool restlessListed = false;
   // Whether objects may have left play since the last collider sync; recheckColliders is set
